@@ -1,0 +1,51 @@
+#pragma once
+// The area table: one entry per FILEAREA.DAT record, in the new order of the
+// areas. The editor reorders it and sets its flags; every step after the
+// editor derives the new numbers from it with NewAreaNumber and nothing else.
+//
+// Invariants:
+//  (1) Right after reading, the order is the file order, oldNumber runs
+//      1, 2, 3 ... along it and every flag is false.
+//  (2) The new number of an entry that is not deleted is 1 plus the number of
+//      entries before it that are not deleted (cleared entries count).
+//      Deleted entries have no new number.
+//  (3) deleted and cleared are never both true.
+//  (4) Entries are never removed or freed while the program runs; deletion is
+//      only the flag.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct AreaNode {
+  std::string name;  // at most 30 characters, code page 437
+  uint16_t oldNumber = 0;
+  AreaNode* prev = nullptr;
+  AreaNode* next = nullptr;
+  bool tagged = false;
+  bool deleted = false;
+  bool cleared = false;
+};
+
+struct AreaTable {
+  std::deque<AreaNode> storage;  // owns the nodes; addresses never move
+  AreaNode* head = nullptr;
+  AreaNode* tail = nullptr;
+  int count = 0;
+};
+
+extern AreaTable areaTable;
+
+void ClearAreaTable(AreaTable& table);
+AreaNode& AppendArea(AreaTable& table, std::string name);  // oldNumber = count after appending
+AreaNode* AreaAt(const AreaTable& table, int position);    // 1-based; nullptr past the end
+void UnlinkArea(AreaTable& table, AreaNode& node);
+void LinkAreaBefore(AreaTable& table, AreaNode& node, AreaNode& target);
+
+// The new number of every entry by rule (2), indexed by oldNumber: 0 for a
+// deleted entry; index 0 is unused. This is the only place the rule is applied.
+std::vector<int> NewAreaNumbers(const AreaTable& table);
+
+}  // namespace host

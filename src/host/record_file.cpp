@@ -1,0 +1,70 @@
+#include "host/record_file.h"
+
+#include <utility>
+
+#include "platform/failures.h"
+#include "platform/os_file.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void Fault(int number, const RecordFile& file, const char* what) {
+  platform::RaiseFault(number, std::string(what) + " " + file.hostPath);
+}
+
+bool Open(RecordFile& file, std::string hostPath, size_t recordSize, bool create) {
+  file = RecordFile{std::move(hostPath), recordSize, -1};
+  int handle = -1;
+  int error = create ? platform::OsCreate(file.hostPath, handle) : platform::OsOpen(file.hostPath, false, handle);
+  if (error != 0) return false;
+  file.handle = handle;
+  return true;
+}
+
+}  // namespace
+
+bool OpenRecordFile(RecordFile& file, std::string hostPath, size_t recordSize) {
+  return Open(file, std::move(hostPath), recordSize, false);
+}
+
+bool CreateRecordFile(RecordFile& file, std::string hostPath, size_t recordSize) {
+  return Open(file, std::move(hostPath), recordSize, true);
+}
+
+long RecordCount(const RecordFile& file) {
+  int64_t size = 0;
+  if (int error = platform::OsFileSize(file.handle, size)) Fault(error, file, "size of");
+  if (size % static_cast<int64_t>(file.recordSize) != 0) Fault(platform::kFaultPartialRecord, file, "partial record in");
+  return static_cast<long>(size / static_cast<int64_t>(file.recordSize));
+}
+
+std::vector<uint8_t> ReadRecord(const RecordFile& file, long number) {
+  std::vector<uint8_t> record(file.recordSize);
+  size_t got = 0;
+  int64_t offset = static_cast<int64_t>(number - 1) * static_cast<int64_t>(file.recordSize);
+  if (int error = platform::OsRead(file.handle, offset, record.data(), record.size(), got)) Fault(error, file, "reading");
+  if (got != record.size()) Fault(platform::kFaultShortRead, file, "short record in");
+  return record;
+}
+
+void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record) {
+  if (record.size() != file.recordSize) Fault(platform::kFaultShortWrite, file, "wrong record size for");
+  size_t put = 0;
+  int64_t offset = static_cast<int64_t>(number - 1) * static_cast<int64_t>(file.recordSize);
+  if (int error = platform::OsWrite(file.handle, offset, record.data(), file.recordSize, put)) Fault(error, file, "writing");
+  if (put != file.recordSize) Fault(platform::kFaultShortWrite, file, "short write to");
+}
+
+void AppendRecord(const RecordFile& file, std::span<const uint8_t> record) {
+  WriteRecord(file, RecordCount(file) + 1, record);
+}
+
+void CloseRecordFile(RecordFile& file) {
+  if (file.handle < 0) return;
+  int error = platform::OsClose(file.handle);
+  file.handle = -1;
+  if (error != 0) Fault(error, file, "closing");
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+#pragma once
+// DOS error numbers, the one vocabulary of file failures below the engine and
+// the host-file layer, and the single place that maps errno onto them.
+#include <string_view>
+
+namespace platform {
+
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyOpenFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosInvalidAccess = 12;
+constexpr int kDosDriveNotReady = 21;
+constexpr int kDosGeneralFailure = 31;
+
+// Maps errno of a failed call. For ENOENT and ENOTDIR, `nativePath` tells
+// whether the file itself or a directory on its way is missing; EINVAL means
+// an invalid access code only on an open.
+int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen);
+
+}  // namespace platform

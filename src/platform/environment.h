@@ -1,0 +1,17 @@
+#pragma once
+// The process environment as the program sees it.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of an environment variable; empty when unset.
+std::string GetEnvironment(const std::string& name);
+
+// True for an existing host path that is a file, not a directory.
+bool FileExists(std::string_view hostPath);
+
+// The directory of the program's own executable, ending in '/'.
+std::string OwnDirectory();
+
+}  // namespace platform

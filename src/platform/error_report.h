@@ -1,0 +1,20 @@
+#pragma once
+// The one way every step of the program reports a failure.
+//
+// `ReportError` appends the message to DOVETAL.ERR; with `fatal` it also shows
+// it in the error window and ends the program (it never returns). The program
+// shell installs the handler that does this at start-up; the layers below it
+// (host files, the file database) call `ReportError` without knowing the
+// shell. Tests install a handler that records the reports.
+#include <string_view>
+
+namespace platform {
+
+using ErrorHandler = void (*)(std::string_view message, bool fatal);
+
+void InstallErrorHandler(ErrorHandler handler);
+
+// Fatal reports never return: when the handler returns, ProgramEnd{0} is thrown.
+void ReportError(std::string_view message, bool fatal);
+
+}  // namespace platform

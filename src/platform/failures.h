@@ -1,0 +1,34 @@
+#pragma once
+// The two ways the program ends other than by returning from main.
+//
+// RunTimeFault: a failed host-file operation that the program does not test
+// (read, write, seek, close, rename, erase, a short record) or running out of
+// memory. main catches it, runs the fault handler and ends with `number` as
+// the exit code. The number is the DOS error code of the failed call where
+// there is one (2 file not found, 3 path not found, 5 access denied, 6
+// invalid handle, 21 drive not ready, 31 general failure), otherwise one of
+// the fault numbers below.
+//
+// ProgramEnd: the orderly end (the closing lines are already on the console);
+// main returns `exitCode`, which is 0 for every orderly end.
+#include <string>
+
+namespace platform {
+
+constexpr int kFaultShortRead = 150;      // fewer bytes read than a record holds
+constexpr int kFaultShortWrite = 151;     // fewer bytes written than asked (disk full)
+constexpr int kFaultPartialRecord = 152;  // a record file whose length is not whole records
+constexpr int kFaultOutOfMemory = 160;    // the heap cannot give what is needed
+
+struct RunTimeFault {
+  int number;
+  std::string where;
+};
+
+struct ProgramEnd {
+  int exitCode;
+};
+
+[[noreturn]] void RaiseFault(int number, std::string where);
+
+}  // namespace platform

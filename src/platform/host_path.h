@@ -1,0 +1,25 @@
+#pragma once
+// Host paths: the DOS-style text the program builds ("C:\HOST\FILEAREA.DAT",
+// a directory from MAKEWILD.DAT + "NODEINFO.DAT") turned into a Linux path at
+// the system call.
+//
+//  - `\` becomes `/`.
+//  - A leading drive "X:" becomes the directory named by DOVETAL_DRIVE_X (X the
+//    upper-case letter); a drive without a mapping is "path not found".
+//  - Each component is matched case-insensitively against the entries that
+//    exist when there is no exact match, since host file names are not
+//    case-sensitive. A component that matches nothing keeps its spelling, so a
+//    new file gets the name as written.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct NativePath {
+  bool resolved;     // false: the drive letter has no DOVETAL_DRIVE_X mapping
+  std::string path;  // the Linux path when resolved
+};
+
+NativePath ResolveHostPath(std::string_view hostPath);
+
+}  // namespace platform

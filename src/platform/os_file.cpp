@@ -1,0 +1,133 @@
+#include "platform/os_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dos_error.h"
+#include "platform/file_fault.h"
+#include "platform/host_path.h"
+
+namespace platform {
+
+namespace {
+
+// Host path of every open handle, so the fault hook can pick one file.
+std::unordered_map<int, std::string>& OpenPaths() {
+  static std::unordered_map<int, std::string> paths;
+  return paths;
+}
+
+std::string_view PathOf(int handle) {
+  auto found = OpenPaths().find(handle);
+  return found == OpenPaths().end() ? std::string_view{} : std::string_view(found->second);
+}
+
+int OpenNative(std::string_view hostPath, int flags, int& handle) {
+  if (int fault = NextFileFault(hostPath)) return fault;
+  NativePath native = ResolveHostPath(hostPath);
+  if (!native.resolved) return kDosPathNotFound;
+  int fd = ::open(native.path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return DosErrorFromErrno(errno, native.path, true);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  handle = fd;
+  OpenPaths()[fd] = std::string(hostPath);
+  return 0;
+}
+
+}  // namespace
+
+int OsCreate(std::string_view hostPath, int& handle) {
+  return OpenNative(hostPath, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+int OsOpen(std::string_view hostPath, bool readOnly, int& handle) {
+  return OpenNative(hostPath, readOnly ? O_RDONLY : O_RDWR, handle);
+}
+
+int OsClose(int handle) {
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  if (::close(handle) != 0) return DosErrorFromErrno(errno, {}, false);
+  OpenPaths().erase(handle);
+  return 0;
+}
+
+int OsErase(std::string_view hostPath) {
+  if (int fault = NextFileFault(hostPath)) return fault;
+  NativePath native = ResolveHostPath(hostPath);
+  if (!native.resolved) return kDosPathNotFound;
+  if (::unlink(native.path.c_str()) != 0) return DosErrorFromErrno(errno, native.path, false);
+  return 0;
+}
+
+int OsRename(std::string_view fromHostPath, std::string_view toHostPath) {
+  if (int fault = NextFileFault(fromHostPath)) return fault;
+  NativePath from = ResolveHostPath(fromHostPath);
+  NativePath to = ResolveHostPath(toHostPath);
+  if (!from.resolved || !to.resolved) return kDosPathNotFound;
+  if (::rename(from.path.c_str(), to.path.c_str()) != 0) return DosErrorFromErrno(errno, from.path, false);
+  return 0;
+}
+
+int OsRead(int handle, int64_t offset, void* buffer, size_t count, size_t& transferred) {
+  transferred = 0;
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  ssize_t got;
+  do {
+    got = ::pread(handle, buffer, count, offset);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return DosErrorFromErrno(errno, {}, false);
+  transferred = static_cast<size_t>(got);
+  return 0;
+}
+
+int OsWrite(int handle, int64_t offset, const void* buffer, size_t count, size_t& transferred) {
+  transferred = 0;
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  ssize_t put;
+  do {
+    put = ::pwrite(handle, buffer, count, offset);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) return DosErrorFromErrno(errno, {}, false);
+  transferred = static_cast<size_t>(put);
+  return 0;
+}
+
+int OsTruncate(int handle, int64_t size) {
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  if (::ftruncate(handle, size) != 0) return DosErrorFromErrno(errno, {}, false);
+  return 0;
+}
+
+int OsFileSize(int handle, int64_t& size) {
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return DosErrorFromErrno(errno, {}, false);
+  size = info.st_size;
+  return 0;
+}
+
+int OsCommit(int handle) {
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  if (::fsync(handle) != 0) return DosErrorFromErrno(errno, {}, false);
+  return 0;
+}
+
+int OsDuplicate(int handle, int& duplicate) {
+  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromErrno(errno, {}, false);
+  duplicate = fd;
+  OpenPaths()[fd] = std::string(PathOf(handle));
+  return 0;
+}
+
+}  // namespace platform

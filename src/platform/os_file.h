@@ -1,0 +1,28 @@
+#pragma once
+// The handle file services the program and the engine stand on: one system
+// call per transfer, positions given by the caller (callers that work at a
+// "current position" keep it themselves). Every open shares the file with
+// other processes; nothing is locked here.
+//
+// Each operation returns 0 on success or the DOS error number of the failure
+// (see dos_error.h); transfers also report how many bytes moved, so a short
+// transfer is the caller's to judge.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+int OsCreate(std::string_view hostPath, int& handle);  // create or truncate, read/write
+int OsOpen(std::string_view hostPath, bool readOnly, int& handle);
+int OsClose(int handle);
+int OsErase(std::string_view hostPath);
+int OsRename(std::string_view fromHostPath, std::string_view toHostPath);
+int OsRead(int handle, int64_t offset, void* buffer, size_t count, size_t& transferred);
+int OsWrite(int handle, int64_t offset, const void* buffer, size_t count, size_t& transferred);
+int OsTruncate(int handle, int64_t size);
+int OsFileSize(int handle, int64_t& size);
+int OsCommit(int handle);
+int OsDuplicate(int handle, int& duplicate);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Where keys come from and where the screen model is shown: the one seam
+// between the screen services and the world. The terminal backend implements
+// it for real; tests use a scripted source.
+#include <deque>
+#include <functional>
+
+#include "ui/keys.h"
+
+namespace ui {
+
+struct KeySource {
+  virtual ~KeySource() = default;
+  virtual void Show() = 0;     // bring the display up to date with the model
+  virtual Key NextKey() = 0;   // wait for the next key
+};
+
+void InstallKeySource(KeySource* source);  // nullptr: no source (ReadKey gives ESC)
+
+// Shows the model and waits for the next key.
+Key ReadKey();
+
+// A key source for tests: hands out its keys in order. When they run out it
+// calls `whenEmpty` if set (a test may add keys or fail), otherwise gives ESC,
+// so a test never hangs.
+struct ScriptedKeys : KeySource {
+  std::deque<Key> keys;
+  std::function<void()> whenEmpty;
+  int shows = 0;
+  void Show() override { ++shows; }
+  Key NextKey() override;
+};
+
+}  // namespace ui

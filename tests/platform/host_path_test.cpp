@@ -1,0 +1,73 @@
+#include "platform/host_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/dos_error.h"
+#include "platform/environment.h"
+#include "platform/file_fault.h"
+#include "platform/os_file.h"
+#include "support/temp_dir.h"
+
+using namespace platform;
+
+TEST(HostPath, DriveMappingSeparatorsAndCase) {
+  support::TempDir dir;
+  std::filesystem::create_directories(dir.path + "Bbs/Files");
+  support::WriteFileBytes(dir.path + "Bbs/Files/FileArea.Dat", {1});
+  setenv("DOVETAL_DRIVE_F", dir.path.c_str(), 1);
+
+  NativePath found = ResolveHostPath("f:\\BBS\\FILES\\FILEAREA.DAT");
+  ASSERT_TRUE(found.resolved);
+  EXPECT_EQ(found.path, dir.path + "Bbs/Files/FileArea.Dat");
+
+  // A new file keeps its name as written, inside the matched directories.
+  EXPECT_EQ(ResolveHostPath("F:\\bbs\\files\\FILEAREA.$$$").path, dir.path + "Bbs/Files/FILEAREA.$$$");
+  EXPECT_EQ(ResolveHostPath(dir.path + "BBS/files/filearea.dat").path, dir.path + "Bbs/Files/FileArea.Dat");
+  EXPECT_TRUE(FileExists("F:\\BBS\\FILES\\filearea.dat"));
+  EXPECT_FALSE(FileExists("F:\\BBS\\FILES"));
+
+  unsetenv("DOVETAL_DRIVE_Q");
+  EXPECT_FALSE(ResolveHostPath("Q:\\HOST\\MAKEWILD.DAT").resolved);
+  int handle = -1;
+  EXPECT_EQ(OsOpen("Q:\\HOST\\MAKEWILD.DAT", false, handle), kDosPathNotFound);
+  unsetenv("DOVETAL_DRIVE_F");
+}
+
+TEST(OsFile, ErrorsMapToDosNumbers) {
+  support::TempDir dir;
+  int handle = -1;
+  EXPECT_EQ(OsOpen(dir.path + "missing.dat", false, handle), kDosFileNotFound);
+  EXPECT_EQ(OsOpen(dir.path + "nodir/missing.dat", false, handle), kDosPathNotFound);
+  EXPECT_EQ(OsClose(9999), kDosInvalidHandle);
+  EXPECT_EQ(OsErase(dir.path + "missing.dat"), kDosFileNotFound);
+}
+
+TEST(OsFile, TransfersAndTheFaultHook) {
+  support::TempDir dir;
+  int handle = -1;
+  ASSERT_EQ(OsCreate(dir.path + "a.dat", handle), 0);
+  size_t moved = 0;
+  ASSERT_EQ(OsWrite(handle, 4, "abcd", 4, moved), 0);
+  EXPECT_EQ(moved, 4u);
+  int64_t size = 0;
+  ASSERT_EQ(OsFileSize(handle, size), 0);
+  EXPECT_EQ(size, 8);
+  char buffer[8];
+  ASSERT_EQ(OsRead(handle, 6, buffer, 8, moved), 0);
+  EXPECT_EQ(moved, 2u);  // a short read is the caller's to judge
+
+  ArmFileFault(2, kDosAccessDenied, "a.dat");
+  EXPECT_EQ(OsRead(handle, 0, buffer, 1, moved), 0);
+  EXPECT_EQ(OsRead(handle, 0, buffer, 1, moved), kDosAccessDenied);
+  EXPECT_TRUE(FileFaultFired());
+  EXPECT_EQ(OsRead(handle, 0, buffer, 1, moved), 0);  // it fires once
+  DisarmFileFault();
+
+  ASSERT_EQ(OsTruncate(handle, 3), 0);
+  ASSERT_EQ(OsFileSize(handle, size), 0);
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(OsClose(handle), 0);
+}
