@@ -1,0 +1,3 @@
+#include "host/action_log.h"
+
+

@@ -1,0 +1,3 @@
+#include "host/read_area_table.h"
+
+

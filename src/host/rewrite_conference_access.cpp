@@ -1,0 +1,3 @@
+#include "host/rewrite_conference_access.h"
+
+

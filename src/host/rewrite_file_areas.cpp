@@ -1,0 +1,3 @@
+#include "host/rewrite_file_areas.h"
+
+

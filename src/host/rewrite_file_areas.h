@@ -1,0 +1,5 @@
+#pragma once
+namespace host {
+// Placeholder until this processing step is built: writes nothing.
+void RewriteFileAreas() {}
+}

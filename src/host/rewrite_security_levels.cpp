@@ -1,0 +1,3 @@
+#include "host/rewrite_security_levels.h"
+
+

@@ -1,0 +1,3 @@
+#include "host/update_area_counts.h"
+
+
