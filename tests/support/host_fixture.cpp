@@ -1,0 +1,61 @@
+#include "support/host_fixture.h"
+
+#include "host/host_config.h"
+#include "host/host_records.h"
+#include "platform/counted_string.h"
+#include "platform/little_endian.h"
+#include "support/temp_dir.h"
+
+namespace support {
+
+std::vector<uint8_t> FillerBytes(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t state = seed * 2654435761u + 0x9E3779B9u;
+  for (uint8_t& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<uint8_t>(state % 255 + 1);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> FileAreaRecord(std::string_view name, uint32_t seed) {
+  std::vector<uint8_t> record = FillerBytes(host::kFileAreaRecordSize, seed);
+  platform::WriteCountedString(record, host::kFileAreaNameOffset, name, 255);
+  return record;
+}
+
+void WriteFileAreas(const std::string& path, const std::vector<std::string>& names) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::vector<uint8_t> record = FileAreaRecord(names[i], static_cast<uint32_t>(i + 1));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  WriteFileBytes(path, bytes);
+}
+
+std::vector<uint8_t> MakewildRecord(const MakewildFields& fields) {
+  std::vector<uint8_t> record = FillerBytes(host::kMakewildRecordSize, 5379);
+  platform::WriteCountedString(record, host::kMakewildDatabaseDirOffset, fields.databaseDir, host::kMakewildDatabaseDirMaxLength);
+  platform::WriteCountedString(record, host::kMakewildNodeinfoDirOffset, fields.nodeinfoDir, host::kMakewildNodeinfoDirMaxLength);
+  record[host::kMakewildMultiUserOffset] = fields.multiUser;
+  record[host::kMakewildJournalModeOffset] = fields.journalMode;
+  platform::WriteU16(record.data() + host::kMakewildAreaCountOffset, fields.areaCount);
+  return record;
+}
+
+std::vector<uint8_t> NodeinfoRecord(int32_t fileCount) {
+  std::vector<uint8_t> record = FillerBytes(host::kNodeinfoRecordSize, 238);
+  platform::WriteI32(record.data() + host::kNodeinfoFileCountOffset, fileCount);
+  return record;
+}
+
+void WriteHostHome(const std::string& dir, const std::vector<std::string>& names, int32_t fileCount) {
+  WriteFileAreas(dir + "FILEAREA.DAT", names);
+  MakewildFields fields{dir, dir, 0, 0, static_cast<uint16_t>(names.size())};
+  WriteFileBytes(dir + "MAKEWILD.DAT", MakewildRecord(fields));
+  WriteFileBytes(dir + "NODEINFO.DAT", NodeinfoRecord(fileCount));
+}
+
+}  // namespace support
