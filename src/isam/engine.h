@@ -1,17 +1,11 @@
 #pragma once
-// Placeholder for the engine start and end until the engine is built.
-#include <cstdint>
-
-namespace isam {
-
-struct IsamStatusRecord {
-  bool ok = true;
-  int16_t code = 0;
-};
-extern IsamStatusRecord IsamStatus;
-extern uint16_t stationNumber;
-
-int32_t IsamInit(uint8_t networkKind, int32_t heapToKeep, uint16_t expandedFrames);
-void IsamExit();
-
-}  // namespace isam
+// The indexed database engine: everything the program and the layers above
+// use of it.
+#include "isam/call_protocol.h"
+#include "isam/database.h"
+#include "isam/engine_file.h"
+#include "isam/isam_file.h"
+#include "isam/net_state.h"
+#include "isam/page_stack.h"
+#include "isam/records.h"
+#include "isam/status.h"

@@ -1,0 +1,67 @@
+#pragma once
+// The record of one open database and the engine-wide list of open ones.
+//
+// Data file header (the first 21 bytes of record 0 of the .DAT file; the rest
+// of record 0 is zero from creation on; little-endian, long = signed 32 bits):
+//
+// OFFSET | SIZE | DESCRIPTION
+// -------+------+-----------------------------------------------------------
+//      0 |    4 | freeHead: first record of the deleted-record chain, -1 empty
+//      4 |    4 | freeCount: number of deleted records
+//      8 |    4 | allocCount: record slots 1..allocCount exist
+//     12 |    4 | record length L (record n lies at n * L)
+//     16 |    4 | number of keys 0..10 widened to 32 bits; only byte 16 is read
+//     20 |    1 | modification flag: 1 while changes of an open are under way
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "isam/engine_file.h"
+#include "isam/key_descriptor.h"
+#include "isam/net_state.h"
+
+namespace isam {
+
+constexpr uint32_t kDataHeaderSize = 21;
+constexpr uint32_t kModificationFlagOffset = 20;
+constexpr int32_t kMinRecordLength = 21;
+constexpr uint32_t kOpenSignature = 0x4D415349;  // set while the database is open
+
+struct DataHeader {
+  int32_t freeHead = -1;
+  int32_t freeCount = 0;
+  int32_t allocCount = 0;
+  int32_t recordLength = 0;
+  int32_t keyCount = 0;
+  uint8_t modificationFlag = 0;
+};
+
+void EncodeDataHeader(const DataHeader& header, uint8_t* bytes);  // 21 bytes
+DataHeader DecodeDataHeader(const uint8_t* bytes);                // 21 bytes
+
+struct IsamFile {
+  uint32_t signature = 0;
+  EngineFile dataFile;
+  EngineFile indexFile;  // closed when there are no keys
+  EngineFile diaFile;    // closed unless kept open
+  int8_t keyCount = 0;
+  int32_t slotSize = 0;   // sum of the keys' page lengths
+  int32_t slotCount = 0;  // index slots beyond slot 0
+  // Entry 0 describes the data file, entries 1..keyCount the keys. Sized once
+  // when the file is made, so descriptor addresses stay put while it is open.
+  std::vector<KeyDescriptor> keys;
+  bool modified = false;
+  bool readOnly = false;
+  bool journalMode = false;
+  std::unique_ptr<NetState> netState;  // present exactly for a multi-user open
+};
+
+// True when the database has no multi-user information or runs under the
+// single-user network kind: then it flushes and writes back on its own.
+bool IsSingleUser(const IsamFile& file);
+
+// The open databases in the order they were opened.
+extern std::vector<IsamFile*> openFiles;
+bool IsRegistered(const IsamFile* file);
+
+}  // namespace isam

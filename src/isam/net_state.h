@@ -1,0 +1,28 @@
+#pragma once
+// The multi-user information of a database opened for shared use, and the
+// engine's network settings. Only the records live here; the locking itself
+// lives with the network layer (network_layer.h).
+#include <cstdint>
+
+namespace isam {
+
+struct NetState {
+  bool locked = false;       // the exclusive lock is held
+  bool readLocked = false;   // the read lock (own slot) is held
+  bool autoLocked = false;   // EnterCall took a read lock for this call
+  bool allReadOnly = false;  // no locking at all
+  bool refreshAll = false;   // next acquire treats everything as changed
+  bool refillAll = false;    // refill the dialog area at the exclusive release
+  int32_t areaSize = 0;      // dialog area size minus its 3-byte head
+  uint16_t slotSize = 0;     // bytes of one station's change set
+  uint16_t stationNumber = 0;
+};
+
+// Network kind chosen at IsamInit: 0 single-user.
+extern uint8_t networkKind;
+// Station slots of the network kind (0 for kind 0).
+extern uint16_t stations;
+// This station's slot number, set by the program before IsamInit.
+extern uint16_t stationNumber;
+
+}  // namespace isam
