@@ -3,6 +3,7 @@
 #include "host/host_config.h"
 #include "host/host_records.h"
 #include "platform/counted_string.h"
+#include "platform/error_report.h"
 #include "platform/little_endian.h"
 #include "support/temp_dir.h"
 
@@ -57,5 +58,23 @@ void WriteHostHome(const std::string& dir, const std::vector<std::string>& names
   WriteFileBytes(dir + "MAKEWILD.DAT", MakewildRecord(fields));
   WriteFileBytes(dir + "NODEINFO.DAT", NodeinfoRecord(fileCount));
 }
+
+}  // namespace support
+
+namespace support {
+
+namespace {
+std::vector<RecordedReport> recordedReports;
+void RecordReport(std::string_view message, bool fatal) { recordedReports.push_back({std::string(message), fatal}); }
+}  // namespace
+
+ReportRecorder::ReportRecorder() {
+  recordedReports.clear();
+  platform::InstallErrorHandler(RecordReport);
+}
+
+ReportRecorder::~ReportRecorder() { platform::InstallErrorHandler(nullptr); }
+
+const std::vector<RecordedReport>& ReportRecorder::reports() const { return recordedReports; }
 
 }  // namespace support

@@ -37,3 +37,21 @@ std::vector<uint8_t> NodeinfoRecord(int32_t fileCount);
 void WriteHostHome(const std::string& dir, const std::vector<std::string>& names, int32_t fileCount = 0);
 
 }  // namespace support
+
+namespace support {
+
+// Reports made through platform::ReportError while a ReportRecorder lives:
+// installed by its constructor, removed by its destructor.
+struct RecordedReport {
+  std::string message;
+  bool fatal;
+};
+struct ReportRecorder {
+  ReportRecorder();
+  ~ReportRecorder();
+  ReportRecorder(const ReportRecorder&) = delete;
+  ReportRecorder& operator=(const ReportRecorder&) = delete;
+  const std::vector<RecordedReport>& reports() const;
+};
+
+}  // namespace support

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "host/host_config.h"
+#include "host/host_records.h"
+#include "host/program_values.h"
+#include "platform/failures.h"
+#include "support/host_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using support::MakewildFields;
+using support::ReadFileBytes;
+using support::TempDir;
+using support::WriteFileBytes;
+
+struct HostConfigTest : ::testing::Test {
+  TempDir home;
+  TempDir other;
+  support::ReportRecorder recorder;
+  void SetUp() override {
+    host::homeDir = home.path;
+    host::areaCount = -1;
+    host::fileCount = -1;
+  }
+};
+
+TEST_F(HostConfigTest, ReadsEveryValueAndKeepsTheRecordsWhole) {
+  // NODEINFO.DAT lives in another directory than the home; areaCount differs
+  // from the number of FILEAREA.DAT records and is taken as stored. The files
+  // are named in lower case on disk: host file names are not case-sensitive.
+  MakewildFields fields{"F:\\BBS\\FILES\\", other.path, 1, 2, 7};
+  std::vector<uint8_t> makewild = support::MakewildRecord(fields);
+  makewild.resize(host::kMakewildRecordSize * 2, 0x55);  // only the first record counts
+  WriteFileBytes(home.path + "makewild.dat", makewild);
+  WriteFileBytes(other.path + "nodeinfo.dat", support::NodeinfoRecord(123456));
+  support::WriteFileAreas(home.path + "FILEAREA.DAT", {"Uploads", "Games"});
+
+  host::ReadHostConfig();
+
+  EXPECT_EQ(host::areaCount, 7);
+  EXPECT_EQ(host::fileCount, 123456);
+  EXPECT_EQ(host::DatabaseDir(), "F:\\BBS\\FILES\\");
+  EXPECT_EQ(host::NodeinfoDir(), other.path);
+  EXPECT_TRUE(host::MultiUser());
+  EXPECT_TRUE(host::JournalMode());
+  EXPECT_EQ(host::makewildRecord, std::vector<uint8_t>(makewild.begin(), makewild.begin() + host::kMakewildRecordSize));
+  EXPECT_EQ(host::nodeinfoRecord, support::NodeinfoRecord(123456));
+  EXPECT_TRUE(recorder.reports().empty());
+}
+
+TEST_F(HostConfigTest, SharedAndJournalFlagsAsStored) {
+  struct Case {
+    uint8_t multiUser, journalMode;
+    bool shared, journal;
+  } cases[] = {{0, 0, false, false}, {0x80, 1, true, false}, {1, 3, true, false}, {0, 2, false, true}};
+  for (const Case& c : cases) {
+    WriteFileBytes(home.path + "MAKEWILD.DAT", support::MakewildRecord({home.path, home.path, c.multiUser, c.journalMode, 0}));
+    WriteFileBytes(home.path + "NODEINFO.DAT", support::NodeinfoRecord(-1));
+    host::ReadHostConfig();
+    EXPECT_EQ(host::MultiUser(), c.shared) << int(c.multiUser);
+    EXPECT_EQ(host::JournalMode(), c.journal) << int(c.journalMode);
+    EXPECT_EQ(host::fileCount, -1);
+  }
+}
+
+TEST_F(HostConfigTest, AFileThatCannotBeOpenedIsFatalAndNamesIt) {
+  // MAKEWILD.DAT missing; NODEINFO.DAT missing from the directory MAKEWILD
+  // names, even though the home holds one; that directory missing altogether.
+  std::string missingDir = other.path + "gone/";
+  struct Case {
+    bool makewild;
+    std::string nodeinfoDir;
+    std::string message;
+  } cases[] = {
+      {false, home.path, "Error opening: " + home.path + "MAKEWILD.DAT"},
+      {true, other.path, "Error opening: " + other.path + "NODEINFO.DAT"},
+      {true, missingDir, "Error opening: " + missingDir + "NODEINFO.DAT"},
+  };
+  WriteFileBytes(home.path + "NODEINFO.DAT", support::NodeinfoRecord(5));
+  for (const Case& c : cases) {
+    std::remove((home.path + "MAKEWILD.DAT").c_str());
+    std::vector<uint8_t> makewild = support::MakewildRecord({home.path, c.nodeinfoDir, 0, 0, 3});
+    if (c.makewild) WriteFileBytes(home.path + "MAKEWILD.DAT", makewild);
+    support::ReportRecorder recorder;
+    EXPECT_THROW(host::ReadHostConfig(), platform::ProgramEnd);
+    ASSERT_EQ(recorder.reports().size(), 1u);
+    EXPECT_EQ(recorder.reports()[0].message, c.message);
+    EXPECT_TRUE(recorder.reports()[0].fatal);
+    if (c.makewild) {
+      EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT"), makewild);
+    }
+    EXPECT_EQ(ReadFileBytes(home.path + "NODEINFO.DAT"), support::NodeinfoRecord(5));
+  }
+}
+
+TEST_F(HostConfigTest, AFileShorterThanOneRecordIsARunTimeFault) {
+  std::vector<uint8_t> makewild = support::MakewildRecord({home.path, home.path, 0, 0, 3});
+  std::vector<uint8_t> nodeinfo = support::NodeinfoRecord(9);
+  struct Case {
+    size_t makewildSize, nodeinfoSize;
+  } cases[] = {{host::kMakewildRecordSize - 1, host::kNodeinfoRecordSize},
+               {0, host::kNodeinfoRecordSize},
+               {host::kMakewildRecordSize, host::kNodeinfoRecordSize - 1},
+               {host::kMakewildRecordSize, 0}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> shortMakewild(makewild.begin(), makewild.begin() + c.makewildSize);
+    std::vector<uint8_t> shortNodeinfo(nodeinfo.begin(), nodeinfo.begin() + c.nodeinfoSize);
+    WriteFileBytes(home.path + "MAKEWILD.DAT", shortMakewild);
+    WriteFileBytes(home.path + "NODEINFO.DAT", shortNodeinfo);
+    try {
+      host::ReadHostConfig();
+      ADD_FAILURE() << "no fault for sizes " << c.makewildSize << ", " << c.nodeinfoSize;
+    } catch (const platform::RunTimeFault& fault) {
+      EXPECT_EQ(fault.number, platform::kFaultShortRead);
+    }
+    EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT"), shortMakewild);
+    EXPECT_EQ(ReadFileBytes(home.path + "NODEINFO.DAT"), shortNodeinfo);
+  }
+  EXPECT_TRUE(recorder.reports().empty());
+}
+
+}  // namespace
