@@ -22,11 +22,13 @@ Key ReadKey();
 
 // A key source for tests: hands out its keys in order. When they run out it
 // calls `whenEmpty` if set (a test may add keys or fail), otherwise gives ESC,
-// so a test never hangs.
+// so a test never hangs; a script read far past its end throws
+// std::runtime_error, so a loop that ignores ESC fails instead of spinning.
 struct ScriptedKeys : KeySource {
   std::deque<Key> keys;
   std::function<void()> whenEmpty;
   int shows = 0;
+  int readsPastEnd = 0;
   void Show() override { ++shows; }
   Key NextKey() override;
 };

@@ -41,6 +41,9 @@ std::string RowText(int row);  // the 80 characters of a screen row
 // --- console state ----------------------------------------------------------
 uint8_t CurrentAttribute();
 void SetAttribute(uint8_t attribute);
+// The character ClearWindow fills with. It belongs to the current window: a
+// new window starts with ' ', and closing it brings back the setting of the
+// window below (so the main screen's 177 never hatches a dialog).
 void SetClearCharacter(uint8_t character);
 void GotoXY(int column, int row);  // within the current window (the whole screen when none)
 void WriteText(std::string_view text);  // at the cursor, current attribute; the cursor moves on
@@ -49,12 +52,18 @@ void ClearToEndOfLine();                // from the cursor, current attribute
 void HideCursor();
 void RestoreCursor();
 bool CursorHidden();
+void CursorScreenPosition(int& column, int& row);  // the cursor in screen columns and rows
+int WindowInnerWidth();   // columns of the current window's inner area (80 when none)
+int WindowInnerHeight();  // rows of the current window's inner area (25 when none)
 
 // --- windows ----------------------------------------------------------------
 void SetShadow(bool on);
 void SetGrowing(bool on);
 // Opens a window that becomes the output area; false when it cannot be opened
-// (memory, or the test hook below). The window's inner area is cleared.
+// (memory, or the test hook below). The window's inner area is cleared and the
+// current attribute becomes its window attribute. The cells it covers, shadow
+// included, are saved and charged to the notional heap (platform/free_memory.h)
+// until the window closes. The growing effect is shown at once.
 bool OpenWindow(const WindowSpec& spec);
 // Closes the current window and puts back what it covered, shadow included.
 void CloseWindow();
