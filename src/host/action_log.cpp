@@ -1,3 +1,105 @@
 #include "host/action_log.h"
 
+#include <utility>
+#include <vector>
 
+#include "host/program_identity.h"
+#include "host/program_values.h"
+#include "host/status_window.h"
+#include "platform/environment.h"
+#include "platform/failures.h"
+#include "platform/os_file.h"
+#include "ui/screen.h"
+#include "ui/text.h"
+
+namespace host {
+
+namespace {
+
+std::string logDirectoryOverride;
+
+constexpr std::string_view kNoneProcessed = " *  None processed!";
+
+struct LogText {
+  std::string text;
+  void Line(std::string_view line) {
+    text += line;
+    text += "\r\n";
+  }
+  void Section(std::string_view heading, const std::vector<std::string>& lines) {
+    Line("");
+    Line(heading);
+    Line("");
+    if (lines.empty()) Line(kNoneProcessed);
+    for (const std::string& line : lines) Line(line);
+  }
+};
+
+std::string Number(long value) { return ui::NumberText(value); }
+
+std::string RenumberedLine(long newNumber, long oldNumber) {
+  return "  -  New Area: " + ui::PadRight(Number(newNumber), 3) + "  |  Old Area: " + Number(oldNumber);
+}
+
+std::string LogPath() {
+  std::string directory = logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride;
+  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
+  return directory + "DOVETAL.LOG";
+}
+
+void AppendToLog(const std::string& path, const std::string& entry) {
+  int handle = -1;
+  int64_t end = 0;
+  if (platform::FileExists(path)) {
+    if (int error = platform::OsOpen(path, false, handle)) platform::RaiseFault(error, "opening " + path);
+    if (int error = platform::OsFileSize(handle, end)) platform::RaiseFault(error, "size of " + path);
+  } else if (int error = platform::OsCreate(path, handle)) {
+    platform::RaiseFault(error, "creating " + path);
+  }
+  size_t written = 0;
+  if (int error = platform::OsWrite(handle, end, entry.data(), entry.size(), written))
+    platform::RaiseFault(error, "writing " + path);
+  if (written != entry.size()) platform::RaiseFault(platform::kFaultShortWrite, "short write to " + path);
+  if (int error = platform::OsClose(handle)) platform::RaiseFault(error, "closing " + path);
+}
+
+}  // namespace
+
+std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
+                           const std::string& finished) {
+  std::vector<std::string> deletions, clearings, changes;
+  const std::vector<int> newNumbers = NewAreaNumbers(table);
+  long position = 0;
+  for (const AreaNode* node = table.head; node; node = node->next) {
+    ++position;
+    if (node->deleted) deletions.push_back("File Area: " + ui::PadRight(Number(node->oldNumber), 3) + " DELETED!");
+    if (node->cleared) {
+      clearings.push_back(" File Area: " + Number(position) + "  CLEARED!");
+      if (position != node->oldNumber) clearings.push_back(RenumberedLine(position, node->oldNumber));
+    }
+    const int newNumber = newNumbers[node->oldNumber];
+    if (!node->deleted && newNumber != node->oldNumber) changes.push_back(RenumberedLine(newNumber, node->oldNumber));
+  }
+
+  LogText log;
+  log.Line(std::string(78, '-'));
+  log.Line(std::string(kProgramTitle) + ", " + std::string(kCopyrightNotice));
+  log.Line("Date: " + date);
+  log.Line("Started: " + started + "   Finished: " + finished);
+  log.Section("Deletions:", deletions);
+  log.Section("Clearings:", clearings);
+  log.Section("Changes:", changes);
+  return std::move(log.text);
+}
+
+void WriteActionLog() {
+  if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
+  ui::ClearWindow();
+  ui::WriteCentered(3, "Logging ALL actions!", kStatusAttribute);
+  AppendToLog(LogPath(), ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+  CloseStatusWindow();
+}
+
+void OverrideActionLogDirectory(std::string directory) { logDirectoryOverride = std::move(directory); }
+
+}  // namespace host

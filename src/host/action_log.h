@@ -1,5 +1,38 @@
 #pragma once
+// The action log DOVETAL.LOG, beside the program's own executable: one entry
+// per processed run, appended, never shortened. Lines end in CR LF.
+//
+//   ------------------------------------------------------------------------------   (78)
+//   Dovetal v1.07, <copyright notice>
+//   Date: mm/dd/yyyy
+//   Started: hh:mm:ss te   Finished: hh:mm:ss te
+//   <empty> Deletions: <empty>   "File Area: " + old number (3 wide) + " DELETED!"
+//   <empty> Clearings: <empty>   " File Area: " + position + "  CLEARED!", and when the
+//                                position is not the old number
+//                                "  -  New Area: " + position (3 wide) + "  |  Old Area: " + old
+//   <empty> Changes: <empty>     "  -  New Area: " + new number (3 wide) + "  |  Old Area: " + old
+//                                for every kept area whose number changed
+// A section with no line holds " *  None processed!". Nothing follows the
+// Changes section. Position counts every entry of the area table, deleted
+// ones too (the number the editor shows); the new number counts only the
+// entries that are not deleted.
+#include <string>
+
+#include "host/area_table.h"
+
 namespace host {
-// Placeholder until this processing step is built: writes nothing.
-void WriteActionLog() {}
-}
+
+// The entry for `table` as the log receives it.
+std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
+                           const std::string& finished);
+
+// Appends the entry for areaTable, with today's date, startTime and
+// finishTime. Without its status window no entry is written. Failures to
+// open, create, write or close the log are run-time faults.
+void WriteActionLog();
+
+// Test hook: the directory that holds DOVETAL.LOG; empty (the default) means
+// the program's own directory.
+void OverrideActionLogDirectory(std::string directory);
+
+}  // namespace host

@@ -60,6 +60,10 @@ void AppendRecord(const RecordFile& file, std::span<const uint8_t> record) {
   WriteRecord(file, RecordCount(file) + 1, record);
 }
 
+void CommitRecordFile(const RecordFile& file) {
+  if (int error = platform::OsCommit(file.handle)) Fault(error, file, "committing");
+}
+
 void CloseRecordFile(RecordFile& file) {
   if (file.handle < 0) return;
   int error = platform::OsClose(file.handle);

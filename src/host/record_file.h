@@ -28,6 +28,8 @@ long RecordCount(const RecordFile& file);
 std::vector<uint8_t> ReadRecord(const RecordFile& file, long number);
 void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record);
 void AppendRecord(const RecordFile& file, std::span<const uint8_t> record);
+// Puts what was written on the disk before the file is renamed into place.
+void CommitRecordFile(const RecordFile& file);
 void CloseRecordFile(RecordFile& file);
 
 }  // namespace host

@@ -1,3 +1,61 @@
 #include "host/rewrite_security_levels.h"
 
+#include <string>
+#include <vector>
 
+#include "host/area_set.h"
+#include "host/area_table.h"
+#include "host/program_values.h"
+#include "host/record_file.h"
+#include "host/security_level_record.h"
+#include "host/status_window.h"
+#include "platform/counted_string.h"
+#include "platform/error_report.h"
+#include "ui/screen.h"
+
+namespace host {
+
+namespace {
+
+// Remaps one set of the record and shows each area whose access is kept:
+// `label` and the level title on `titleRow`, the area name on row 5.
+void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<int>& newNumbers,
+                 const std::string& label, int titleRow) {
+  const std::string title =
+      label + platform::ReadCountedString(record, kSecurityLevelTitleOffset, kSecurityLevelTitleMaxLength);
+  AreaSet access = RemapAreaSet(ReadAreaSet(record, offset), areaTable, newNumbers, [&](const AreaNode& node) {
+    ui::WriteCentered(titleRow, title, kStatusAttribute);
+    ui::WriteCentered(5, node.name, kStatusAttribute);
+  });
+  StoreAreaSet(record, offset, access);
+}
+
+}  // namespace
+
+void RewriteSecurityLevels() {
+  const std::string path = homeDir + "SECLEVEL.DAT";
+  RecordFile levels;
+  if (!OpenRecordFile(levels, path, kSecurityLevelRecordSize)) platform::ReportError("Error opening: " + path, true);
+  if (!OpenStatusWindow(22, 9, 58, 15, " Updating SECURITY.DAT ")) {
+    CloseRecordFile(levels);
+    return;
+  }
+
+  const long levelCount = RecordCount(levels);
+  std::vector<std::vector<uint8_t>> records;
+  for (long number = 1; number <= levelCount; ++number) records.push_back(ReadRecord(levels, number));
+
+  const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
+  for (long number = 1; number <= levelCount; ++number) {
+    std::vector<uint8_t>& record = records[static_cast<size_t>(number - 1)];
+    ui::ClearWindow();
+    RemapAccess(record, kSecurityLevelDownloadOffset, newNumbers, "Security Level (D/L): ", 2);
+    RemapAccess(record, kSecurityLevelUploadOffset, newNumbers, "Security Level (U/L): ", 3);
+    WriteRecord(levels, number, record);
+  }
+
+  CloseRecordFile(levels);
+  CloseStatusWindow();
+}
+
+}  // namespace host

@@ -1,5 +1,13 @@
 #pragma once
+// Carries every security level's download and upload access in SECLEVEL.DAT
+// over to the new area numbers (RemapAreaSet, each set on its own), in place:
+// there is no backup. Every other byte of a record, and the number and order
+// of the records, stay as they were on disk at this step.
+//
+// All records are read and remapped before the first is written back, so a
+// SECLEVEL.DAT that is not whole records or cannot be read faults with the
+// file unchanged. SECLEVEL.DAT that cannot be opened is a fatal report.
+// Without its status window the step changes nothing.
 namespace host {
-// Placeholder until this processing step is built: writes nothing.
-void RewriteSecurityLevels() {}
+void RewriteSecurityLevels();
 }

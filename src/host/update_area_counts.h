@@ -1,5 +1,14 @@
 #pragma once
+// Writes the new counts back into the host's configuration, in place: the
+// number of areas that are not deleted (cleared ones count) at offset 801 of
+// MAKEWILD.DAT, and fileCount at offset 47 of NODEINFO.DAT. Each file's first
+// record is read again from disk, so only that one field changes from what
+// the host holds now; later records are not touched. makewildRecord,
+// nodeinfoRecord and areaCount hold the records and count as written.
+//
+// A file that cannot be opened is a fatal report naming it (MAKEWILD.DAT
+// stays written when NODEINFO.DAT fails). Without its status window the step
+// changes neither file.
 namespace host {
-// Placeholder until this processing step is built: writes nothing.
-void UpdateAreaCounts() {}
+void UpdateAreaCounts();
 }

@@ -1,0 +1,19 @@
+#pragma once
+// The status window every processing step shows while it works: framed,
+// white on blue with the title white on green, opened with the growing
+// effect. A step whose window cannot be opened (no memory) is skipped.
+#include <string>
+
+namespace host {
+
+// Turns the growing effect on and opens the window over the given screen
+// columns and rows; false (and the growing effect off again) when it cannot
+// be opened.
+bool OpenStatusWindow(int left, int top, int right, int bottom, std::string title);
+// Closes the window (the screen under it comes back) and turns the growing
+// effect off.
+void CloseStatusWindow();
+
+constexpr unsigned char kStatusAttribute = 0x1F;
+
+}  // namespace host
