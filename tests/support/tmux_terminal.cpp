@@ -82,6 +82,10 @@ bool StartInTmux(TmuxTerminal& terminal, const std::vector<std::string>& argv, c
   Tmux(terminal, "new-session -d -s main -x " + std::to_string(options.columns) + " -y " +
                      std::to_string(options.rows) + " " + Quoted("sh " + Quoted(terminal.scratch.path + "run.sh")));
   terminal.started = Tmux(terminal, "has-session -t main && echo yes").find("yes") != std::string::npos;
+  if (terminal.started) {
+    terminal.socketPath = Tmux(terminal, "display-message -p -t main '#{socket_path}'");
+    while (!terminal.socketPath.empty() && terminal.socketPath.back() == '\n') terminal.socketPath.pop_back();
+  }
   return terminal.started;
 }
 
@@ -143,6 +147,7 @@ std::string TerminalSettingsAfterExit(TmuxTerminal& terminal) { return ReadText(
 void KillTmux(TmuxTerminal& terminal) {
   if (!terminal.started) return;
   Tmux(terminal, "kill-server");
+  if (!terminal.socketPath.empty()) unlink(terminal.socketPath.c_str());  // the server leaves it behind
   terminal.started = false;
 }
 

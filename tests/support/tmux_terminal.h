@@ -36,6 +36,7 @@ struct TmuxTerminal {
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
   std::string socket;   // tmux -L name
+  std::string socketPath;
   TempDir scratch;      // the start script, exit code and terminal settings after exit
   bool started = false;
 };
