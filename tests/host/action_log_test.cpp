@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "host/action_log.h"
+#include "host/area_table.h"
+#include "host/program_identity.h"
+#include "host/program_values.h"
+#include "platform/clock.h"
+#include "rewrite_test_support.h"
+#include "support/temp_dir.h"
+#include "ui/screen.h"
+
+namespace {
+
+using support::PathExists;
+using support::ReadFileBytes;
+
+platform::DateTime FixedDay() { return {1996, 3, 7, 14, 30, 0, 0}; }
+
+std::string Header() {
+  return std::string(78, '-') + "\r\n" + "Dovetal v1.07, " + std::string(host::kCopyrightNotice) + "\r\n" +
+         "Date: 03/07/1996\r\n"
+         "Started: 09:05:03 am   Finished: 09:06:10 am\r\n";
+}
+
+// Table after editing: A (old 1), B (2, deleted), C (5), D (3, cleared), E (4).
+const char* kWorkedExamplePlan = "1 2D 5 3C 4";
+
+const std::string kWorkedExampleSections =
+    "\r\nDeletions:\r\n\r\n"
+    "File Area: 2   DELETED!\r\n"
+    "\r\nClearings:\r\n\r\n"
+    " File Area: 4  CLEARED!\r\n"
+    "  -  New Area: 4    |  Old Area: 3\r\n"
+    "\r\nChanges:\r\n\r\n"
+    "  -  New Area: 2    |  Old Area: 5\r\n";
+
+const std::string kNothingSections =
+    "\r\nDeletions:\r\n\r\n *  None processed!\r\n"
+    "\r\nClearings:\r\n\r\n *  None processed!\r\n"
+    "\r\nChanges:\r\n\r\n *  None processed!\r\n";
+
+struct ActionLogTest : ::testing::Test {
+  support::TempDir programDir;
+  std::string logPath = programDir.path + "DOVETAL.LOG";
+  void SetUp() override {
+    ui::InitScreen();
+    platform::ReplaceDateTimeSource(FixedDay);
+    host::OverrideActionLogDirectory(programDir.path);
+    host::startTime = "09:05:03 am";
+    host::finishTime = "09:06:10 am";
+  }
+  void TearDown() override {
+    platform::ReplaceDateTimeSource(nullptr);
+    host::OverrideActionLogDirectory({});
+    ui::FailWindowOpens(false);
+    host::ClearAreaTable(host::areaTable);
+  }
+  std::string LogText() {
+    std::vector<uint8_t> bytes = ReadFileBytes(logPath);
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+TEST_F(ActionLogTest, TheWorkedExampleIsCreatedThenAppendedTo) {
+  rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
+  host::WriteActionLog();
+  EXPECT_EQ(LogText(), Header() + kWorkedExampleSections);
+
+  rewrite_test::ArrangeAreas(host::areaTable, 5, "");
+  host::WriteActionLog();
+  EXPECT_EQ(LogText(), Header() + kWorkedExampleSections + Header() + kNothingSections);
+  EXPECT_EQ(ui::OpenWindowCount(), 0);
+}
+
+TEST_F(ActionLogTest, PositionsAndNumbersAreWrittenWhole) {
+  // The cleared area stands third, behind two deleted ones: Clearings shows
+  // its position 3, Changes its new number 1.
+  host::AreaTable table;
+  rewrite_test::ArrangeAreas(table, 1300, "1D 2D 5C 1234D");
+  std::string entry = host::ActionLogEntry(table, "03/07/1996", "a", "b");
+  auto contains = [&](const std::string& text) { return entry.find(text) != std::string::npos; };
+  EXPECT_TRUE(contains("\r\n\r\nFile Area: 1   DELETED!\r\nFile Area: 2   DELETED!\r\nFile Area: 1234 DELETED!\r\n\r\n"));
+  EXPECT_TRUE(contains("\r\n\r\n File Area: 3  CLEARED!\r\n  -  New Area: 3    |  Old Area: 5\r\n\r\nChanges:"));
+  EXPECT_TRUE(contains("Changes:\r\n\r\n  -  New Area: 1    |  Old Area: 5\r\n  -  New Area: 2    |  Old Area: 3\r\n"));
+  EXPECT_TRUE(contains("  -  New Area: 1231  |  Old Area: 1233\r\n  -  New Area: 1232  |  Old Area: 1235\r\n"));
+  EXPECT_TRUE(entry.ends_with("  -  New Area: 1297  |  Old Area: 1300\r\n"));
+}
+
+TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
+  rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
+  ui::FailWindowOpens(true);
+  host::WriteActionLog();
+  EXPECT_FALSE(PathExists(logPath));
+}
+
+}  // namespace
