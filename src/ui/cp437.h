@@ -1,0 +1,13 @@
+#pragma once
+// Code page 437 as the terminal shows it: every byte has a printable glyph,
+// the control bytes 1 to 31 and 127 included, so no byte of a host file
+// reaches the terminal as a control character.
+#include <cstdint>
+
+namespace ui {
+
+char32_t Cp437ToUnicode(uint8_t character);
+// The code-page-437 byte of a typed character; -1 when it has none.
+int UnicodeToCp437(char32_t character);
+
+}  // namespace ui

@@ -1,0 +1,232 @@
+#include "ui/terminal.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <ncurses.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "platform/failures.h"
+#include "ui/cp437.h"
+#include "ui/key_source.h"
+#include "ui/screen.h"
+#include "ui/terminal_keys.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kEscapeDelayMs = 25;   // a lone ESC answers at once; ESC + letter within this is Alt+letter
+constexpr int kReadFailuresUntilGone = 1000;
+
+// PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+// 6 brown, 7 grey) in ncurses' numbering.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct TerminalState {
+  SCREEN* screen = nullptr;
+  volatile sig_atomic_t active = 0;
+  Cell shown[kScreenRows][kScreenColumns];
+  bool shownValid = false;  // false: the next Show draws every cell
+  short pairOf[16][8] = {};  // colour pair per (foreground, background), 0 = not made yet
+  short nextPair = 1;
+  int readFailures = 0;
+};
+
+TerminalState terminal;
+
+bool TooSmall() { return LINES < kScreenRows || COLS < kScreenColumns; }
+
+attr_t AttributesFor(uint8_t attribute, short& pair) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  attr_t extra = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+  pair = 0;
+  if (!has_colors()) {
+    if (background == 7) extra |= A_REVERSE;
+    if (foreground & 8) extra |= A_BOLD;
+    return extra;
+  }
+  short& made = terminal.pairOf[foreground][background];
+  if (made == 0 && terminal.nextPair < COLOR_PAIRS) {
+    short colour = kCursesColour[foreground & 7];
+    if ((foreground & 8) && COLORS >= 16) colour = static_cast<short>(colour + 8);
+    if (init_pair(terminal.nextPair, colour, kCursesColour[background]) == OK) made = terminal.nextPair++;
+  }
+  pair = made;
+  // Eight-colour terminals show the bright half in bold.
+  if ((foreground & 8) && COLORS < 16) extra |= A_BOLD;
+  return extra;
+}
+
+void DrawCell(int column, int row, const Cell& cell) {
+  short pair;
+  attr_t attributes = AttributesFor(cell.attribute, pair);
+  wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), 0};
+  cchar_t drawn;
+  setcchar(&drawn, glyph, attributes, pair, nullptr);
+  mvadd_wch(row - 1, column - 1, &drawn);
+}
+
+void ShowTooSmallNotice() {
+  erase();
+  std::string lines[] = {
+      "Dovetal needs a terminal of at least 80 columns and 25 rows.",
+      "This one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
+      "Please enlarge it; the screen comes back as soon as it fits.",
+  };
+  int row = 0;
+  for (const std::string& line : lines) mvaddnstr(row++, 0, line.c_str(), COLS);
+  curs_set(0);
+  terminal.shownValid = false;
+  refresh();
+}
+
+void ShowModel() {
+  if (TooSmall()) {
+    ShowTooSmallNotice();
+    return;
+  }
+  if (!terminal.shownValid) erase();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = CellAt(column, row);
+      Cell& shown = terminal.shown[row - 1][column - 1];
+      if (terminal.shownValid && shown.character == cell.character && shown.attribute == cell.attribute) continue;
+      DrawCell(column, row, cell);
+      shown = cell;
+    }
+  }
+  terminal.shownValid = true;
+  if (CursorHidden()) {
+    curs_set(0);
+  } else {
+    int column, row;
+    CursorScreenPosition(column, row);
+    curs_set(1);
+    move(row - 1, column - 1);
+  }
+  refresh();
+}
+
+// Reads one key; ESC followed within the escape delay by a letter or digit is
+// one key (Alt+letter, ESC 0 as F10).
+Key ReadTerminalKey() {
+  for (;;) {
+    wint_t character;
+    int kind = get_wch(&character);
+    if (kind == ERR) {
+      // Blocking reads fail only when the terminal is gone.
+      if (++terminal.readFailures > kReadFailuresUntilGone) {
+        EndTerminal();
+        throw platform::ProgramEnd{0};
+      }
+      continue;
+    }
+    terminal.readFailures = 0;
+    if (kind == KEY_CODE_YES && character == KEY_RESIZE) {
+      terminal.shownValid = false;
+      ShowModel();
+      continue;
+    }
+    if (TooSmall()) {  // keys wait until the screen can be seen
+      ShowModel();
+      continue;
+    }
+    std::optional<Key> key;
+    if (kind == KEY_CODE_YES) {
+      key = KeyFromKeypad(static_cast<int>(character));
+    } else if (character == 27) {
+      timeout(kEscapeDelayMs);
+      wint_t next;
+      int nextKind = get_wch(&next);
+      timeout(-1);
+      if (nextKind == OK) key = KeyFromEscapeAnd(static_cast<wchar_t>(next));
+      if (!key && nextKind == OK) unget_wch(static_cast<wchar_t>(next));
+      if (!key && nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
+      if (!key) key = kKeyEscape;
+    } else {
+      key = KeyFromCharacter(static_cast<wchar_t>(character));
+    }
+    if (key) return *key;
+  }
+}
+
+struct TerminalKeys : KeySource {
+  void Show() override { ShowModel(); }
+  Key NextKey() override { return ReadTerminalKey(); }
+};
+
+TerminalKeys terminalKeys;
+
+constexpr int kSignalsThatEnd[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Gives the terminal back and lets the signal end the process as it would have.
+void EndOnSignal(int signalNumber) {
+  EndTerminal();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void EndOnTerminate() {
+  EndTerminal();
+  std::abort();
+}
+
+// ncursesw shows code page 437 glyphs only in a UTF-8 locale; the C locale a
+// service or a bare shell gives is widened to C.UTF-8.
+void UseUtf8Locale() {
+  setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+bool StartTerminal() {
+  if (terminal.active) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  UseUtf8Locale();
+  set_escdelay(kEscapeDelayMs);
+  terminal.screen = newterm(nullptr, stdout, stdin);
+  if (!terminal.screen) return false;
+  set_term(terminal.screen);
+  terminal.active = 1;
+  static bool handlersInstalled = false;
+  if (!handlersInstalled) {
+    for (int signalNumber : kSignalsThatEnd) signal(signalNumber, EndOnSignal);
+    std::atexit(EndTerminal);
+    std::set_terminate(EndOnTerminate);
+    handlersInstalled = true;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(kEscapeDelayMs);
+  if (has_colors()) start_color();
+  terminal.shownValid = false;
+  terminal.nextPair = 1;
+  std::memset(terminal.pairOf, 0, sizeof terminal.pairOf);
+  InstallKeySource(&terminalKeys);
+  return true;
+}
+
+void EndTerminal() {
+  if (!terminal.active) return;
+  terminal.active = 0;
+  curs_set(1);
+  endwin();
+  fflush(stdout);
+  InstallKeySource(nullptr);
+}
+
+bool TerminalActive() { return terminal.active != 0; }
+
+}  // namespace ui

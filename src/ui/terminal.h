@@ -1,0 +1,19 @@
+#pragma once
+// The terminal backend: shows the screen model on the process's terminal
+// (ncursesw) and reads its keys. It is the terminal's one owner: whatever way
+// the program ends (orderly, fatal report, run-time fault, a signal such as
+// SIGTERM, SIGHUP or SIGSEGV) the terminal is given back in the modes it had,
+// and only then are closing lines printed on it.
+namespace ui {
+
+// Starts full-screen mode and installs the terminal as the key source. False
+// (and nothing changed) when standard input or output is not a terminal.
+bool StartTerminal();
+
+// Leaves full-screen mode and uninstalls the key source; does nothing when
+// the terminal is not in full-screen mode. Safe to call more than once.
+void EndTerminal();
+
+bool TerminalActive();
+
+}  // namespace ui
