@@ -1,13 +1,92 @@
 #include "app/program.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/console.h"
+#include "app/home_dir.h"
+#include "app/pending_steps.h"
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "host/host_config.h"
+#include "host/program_values.h"
+#include "host/read_area_table.h"
+#include "isam/engine.h"
+#include "platform/error_report.h"
+#include "ui/editor/editor.h"
+#include "ui/screen.h"
+#include "ui/terminal.h"
 
 namespace app {
 
-// Start-up order, editor and processing are built by the program shell.
-int RunProgram(int, char**) {
-  std::puts("Thanks for using Dovetal v1.07!");
-  return 0;
+namespace {
+
+constexpr int32_t kHeapToKeep = 0x40000000;  // leaves room for exactly the minimum of 8 page frames
+constexpr uint16_t kRecordBufferBytes = 512;
+
+// The engine's page stack and the record buffer, before any database opens.
+// Either failing is a plain console line and an orderly end.
+void SetUpMemory() {
+  isam::stationNumber = 1;
+  isam::IsamInit(0, kHeapToKeep, 0);
+  isam::stationNumber = 1;
+  if (!isam::IsamStatus.ok) {
+    ConsoleLine("Insufficient memory for pagestack " + std::to_string(isam::IsamStatus.code));
+    throw platform::ProgramEnd{0};
+  }
+  if (!RecordBufferAlloc(kRecordBufferBytes)) {
+    ConsoleLine("Insufficient memory for record buffer " + std::to_string(isam::IsamStatus.code) + ".");
+    throw platform::ProgramEnd{0};
+  }
+}
+
+[[noreturn]] void RunPhases(int argc, char** argv) {
+  ui::InitScreen();
+  savedAttribute = ui::CurrentAttribute();
+  // Data files are always opened shared (read/write, deny none) by the file
+  // layer, and the pick list is two columns numbered across: nothing to set.
+  ui::HideCursor();
+  editor::DrawMainScreen();
+  editor::RegisterEditorKeys();
+  platform::InstallErrorHandler(ReportError);
+  errorsOccurred = false;
+  firstErrorOfRun = true;
+
+  host::homeDir = ChooseHomeDir(argc, argv);
+  if (host::homeDir.empty()) ExitProgram();
+  host::ReadHostConfig();
+  SetUpMemory();
+  OpenFileDatabase();
+  host::ReadAreaTable();
+  bool process = editor::RunEditor();
+  if (process && host::listChanged) ProcessChanges();
+  ExitProgram();
+}
+
+}  // namespace
+
+int RunShell(int argc, char** argv) {
+  try {
+    RunPhases(argc, argv);
+  } catch (const platform::ProgramEnd& end) {
+    ui::EndTerminal();
+    return end.exitCode;
+  } catch (const platform::RunTimeFault& fault) {
+    return FaultHandler(fault);
+  } catch (const std::bad_alloc&) {
+    return FaultHandler(platform::RunTimeFault{platform::kFaultOutOfMemory, "memory"});
+  }
+}
+
+int RunProgram(int argc, char** argv) {
+  if (!ui::StartTerminal()) {
+    std::fputs("Dovetal runs in a terminal: its standard input and output must be a terminal.\n", stderr);
+    return kNoTerminalExitCode;
+  }
+  int exitCode = RunShell(argc, argv);
+  ui::EndTerminal();
+  return exitCode;
 }
 
 }  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+// DOVETAL.ERR, the error log, in the current directory (not the home
+// directory). A text file with lines ending in CR LF, only ever appended to.
+// What one run adds:
+//
+//   once, before its first message:
+//     ------------------------------------------------------------------------------   (78 hyphens)
+//     Dovetal v1.07, <copyright notice>
+//     Date: mm/dd/yyyy
+//   for every message:
+//     <empty line>
+//     <message>
+//
+// Fatal and non-fatal messages look the same; there is no time, severity or
+// number.
+#include <string_view>
+
+namespace app {
+
+// Appends `message` (with the header block first when firstErrorOfRun is
+// set, which it then clears). A log that cannot be opened, created or written
+// is a run-time fault.
+void AppendToErrorLog(std::string_view message);
+
+}  // namespace app

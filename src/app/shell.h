@@ -1,0 +1,41 @@
+#pragma once
+// The program shell: the ways the program reports and ends, and the
+// processing run. Every end leaves through an exception that RunProgram
+// catches: platform::ProgramEnd for the orderly ends (exit code 0) and
+// platform::RunTimeFault for a run-time fault (FaultHandler gives its code).
+#include <string_view>
+
+#include "platform/failures.h"
+
+namespace app {
+
+// Logs to DOVETAL.ERR; a fatal report also shows the " Error! " window, waits
+// for a key, prints "See DOVETAL.ERR for error message!", ends the engine and
+// ends the program (exit code 0). Installed as platform::ReportError's handler.
+void ReportError(std::string_view message, bool fatal);
+
+// The orderly end: closes the file database, ends the engine, prints the
+// closing lines ("Thanks for using Dovetal v1.07!" and the note about
+// non-fatal errors when there were any) and ends with exit code 0.
+[[noreturn]] void ExitProgram();
+
+// Shows the fault box on the normal terminal, waits for a key, ends the
+// engine and prints the termination line; returns the exit code (the fault
+// number, kept in 1..255).
+int FaultHandler(const platform::RunTimeFault& fault);
+
+// The location in the fault box: the two 16-bit halves of the 32-bit FNV-1a
+// hash of the fault's location text (`where`), so the same place always
+// gives the same address. The termination line after the box names the
+// location text itself.
+void FaultAddress(std::string_view where, unsigned& segment, unsigned& offset);
+
+// Carries the editor's changes through the file database and every host
+// file, in the one fixed order, then shows "Process is complete!".
+void ProcessChanges();
+
+// The run from start-up to the end on the key source already installed;
+// returns the exit code. RunProgram starts the terminal and calls this.
+int RunShell(int argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#include "app/shell_state.h"
+
+namespace app {
+
+uint8_t savedAttribute = 0x07;
+bool errorsOccurred = false;
+bool firstErrorOfRun = true;
+
+void ResetShellState() {
+  savedAttribute = 0x07;
+  errorsOccurred = false;
+  firstErrorOfRun = true;
+}
+
+}  // namespace app
