@@ -39,6 +39,10 @@ struct DataHeader {
 void EncodeDataHeader(const DataHeader& header, uint8_t* bytes);  // 21 bytes
 DataHeader DecodeDataHeader(const uint8_t* bytes);                // 21 bytes
 
+struct IsamFile;
+// The header as written back from descriptor entry 0: flag 0.
+DataHeader DataHeaderOf(const IsamFile& file);
+
 struct IsamFile {
   uint32_t signature = 0;
   EngineFile dataFile;
@@ -63,5 +67,15 @@ bool IsSingleUser(const IsamFile& file);
 // The open databases in the order they were opened.
 extern std::vector<IsamFile*> openFiles;
 bool IsRegistered(const IsamFile* file);
+bool Register(IsamFile* file);  // false: no memory for the entry
+void Unregister(IsamFile* file);
+
+// Records charged to the notional heap; nullptr / false when it has no room.
+IsamFile* NewIsamFile();
+bool MakeDescriptorTable(IsamFile& file, int keyCount);  // entries 0..keyCount
+bool AttachNetState(IsamFile& file);
+void DetachNetState(IsamFile& file);
+// Frees the record with its descriptor table and multi-user information.
+void ReleaseIsamFile(IsamFile* file);
 
 }  // namespace isam

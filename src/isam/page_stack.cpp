@@ -1,0 +1,191 @@
+#include "isam/page_stack.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "isam/journal.h"
+#include "isam/status.h"
+
+namespace isam {
+
+PageFrame* ringHead = nullptr;
+uint16_t frameCount = 0;
+bool engineInitialised = false;
+bool anyFrameInExpandedMemory = false;
+
+namespace {
+
+const KeyDescriptor& KeyOf(const PageFrame& frame) { return frame.owner->keys[frame.keyNumber]; }
+
+void Unlink(PageFrame* frame) {
+  frame->previous->next = frame->next;
+  frame->next->previous = frame->previous;
+}
+
+void LinkAfterHead(PageFrame* frame) {
+  frame->previous = ringHead;
+  frame->next = ringHead->next;
+  ringHead->next->previous = frame;
+  ringHead->next = frame;
+}
+
+void MakeMostRecent(PageFrame* frame) {
+  if (frame == ringHead->next) return;
+  if (frame == ringHead) {
+    ringHead = ringHead->previous;
+    return;
+  }
+  Unlink(frame);
+  LinkAfterHead(frame);
+}
+
+void EmptyFrame(PageFrame* frame) {
+  frame->owner = nullptr;
+  frame->dirty = false;
+  frame->journaled = false;
+}
+
+// The frames from the head along the previous links: least recent first.
+std::vector<PageFrame*> FramesFromHead() {
+  std::vector<PageFrame*> frames;
+  PageFrame* frame = ringHead;
+  for (uint16_t i = 0; i < frameCount; ++i, frame = frame->previous) frames.push_back(frame);
+  return frames;
+}
+
+// Empty frames become the least recently used, keeping the order of the rest.
+void MoveOwnedFramesToFront() {
+  for (PageFrame* frame : FramesFromHead())
+    if (frame->owner != nullptr) MakeMostRecent(frame);
+}
+
+// Takes the least recently used frame for a new binding: a changed page in it
+// is written first. The frame is empty afterwards, so a failure later on
+// cannot leave it bound to a page whose buffer was packed or overwritten.
+PageFrame* TakeVictimFrame() {
+  PageFrame* frame = ringHead;
+  if (frame->owner != nullptr && frame->dirty) {
+    WritePage(frame->buffer, true);
+    if (!IsamStatus.ok) return nullptr;
+  }
+  EmptyFrame(frame);
+  return frame;
+}
+
+void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
+  frame->owner = &file;
+  frame->pageNumber = pageNumber;
+  frame->keyNumber = static_cast<uint16_t>(keyNumber);
+  frame->dirty = false;
+  frame->journaled = false;
+  MakeMostRecent(frame);
+}
+
+}  // namespace
+
+int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber) {
+  return static_cast<int64_t>(pageNumber) * file.slotSize + file.keys[keyNumber].slotOffset;
+}
+
+IndexPage* FetchPage(IsamFile& file, int32_t pageNumber, int keyNumber) {
+  PageFrame* frame = ringHead->next;
+  for (uint16_t i = 0; i < frameCount; ++i, frame = frame->next) {
+    if (frame->pageNumber == pageNumber && frame->keyNumber == keyNumber && frame->owner == &file) {
+      MakeMostRecent(frame);
+      return frame->buffer;
+    }
+  }
+  frame = TakeVictimFrame();
+  if (frame == nullptr) return nullptr;
+  const KeyDescriptor& key = file.keys[keyNumber];
+  FileReadAt(file.indexFile, PageOffset(file, pageNumber, keyNumber), static_cast<uint32_t>(key.pageLength),
+             frame->buffer->bytes);
+  if (!IsamStatus.ok) return nullptr;
+  UnpackPage(*frame->buffer, key.keyLength);
+  Bind(frame, file, pageNumber, keyNumber);
+  return frame->buffer;
+}
+
+IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber) {
+  PageFrame* frame = TakeVictimFrame();
+  if (frame == nullptr) return nullptr;
+  int32_t number = AllocatePageNumber(file, keyNumber);
+  if (!IsamStatus.ok) return nullptr;
+  Bind(frame, file, number, keyNumber);
+  pageNumber = number;
+  return frame->buffer;
+}
+
+void MarkPageDirty(IndexPage* page) { page->frame->dirty = true; }
+
+void FreePage(IndexPage* page) {
+  PageFrame* frame = page->frame;
+  ReleasePageNumber(*frame->owner, frame->pageNumber, frame->keyNumber);
+  EmptyFrame(frame);
+  if (frame != ringHead) {
+    Unlink(frame);
+    LinkAfterHead(frame);
+    ringHead = frame;
+  }
+}
+
+// A write that fails leaves the frame as it was, unpacked and still dirty,
+// so the change is not lost from memory.
+void WritePage(IndexPage* page, bool keepPacked) {
+  PageFrame* frame = page->frame;
+  IsamFile& file = *frame->owner;
+  if (file.journalMode && IsSingleUser(file) && frame->journaled) {
+    FlushJournal(file);
+    if (!IsamStatus.ok) return;
+  }
+  const KeyDescriptor& key = KeyOf(*frame);
+  uint32_t count = std::min<uint32_t>(ItemCount(*page), kMaxItems);
+  frame->dirty = false;
+  PackPage(*page, key.keyLength);
+  FileWriteAt(file.indexFile, PageOffset(file, frame->pageNumber, frame->keyNumber),
+              kPageHeadSize + count * DiskItemSize(key.keyLength), page->bytes);
+  if (!IsamStatus.ok) {
+    frame->dirty = true;
+    UnpackPage(*page, key.keyLength);
+    return;
+  }
+  if (!keepPacked) UnpackPage(*page, key.keyLength);
+}
+
+void FlushPages(IsamFile& file, bool release) {
+  for (PageFrame* frame : FramesFromHead()) {
+    if (frame->owner != &file) continue;
+    if (frame->dirty) {
+      WritePage(frame->buffer, release);
+      if (!IsamStatus.ok) return;
+    }
+    if (release) EmptyFrame(frame);
+  }
+  if (release) MoveOwnedFramesToFront();
+}
+
+void FlushKeyHeaders(IsamFile& file) {
+  for (int key = 1; key <= file.keyCount; ++key) {
+    KeyDescriptor& descriptor = file.keys[key];
+    if (!descriptor.headerDirty) continue;
+    descriptor.headerDirty = 0;
+    descriptor.headerWritten = 1;
+    WriteKeyHeader(file, key);
+    if (!IsamStatus.ok) {
+      descriptor.headerDirty = 1;
+      return;
+    }
+  }
+}
+
+void DiscardPages(IsamFile& file) {
+  for (PageFrame* frame : FramesFromHead())
+    if (frame->owner == &file) EmptyFrame(frame);
+}
+
+void DiscardKeyPages(IsamFile& file, int keyNumber) {
+  for (PageFrame* frame : FramesFromHead())
+    if (frame->owner == &file && frame->keyNumber == keyNumber) EmptyFrame(frame);
+}
+
+}  // namespace isam
