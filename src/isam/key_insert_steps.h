@@ -1,0 +1,43 @@
+#pragma once
+// The steps of one insertion, shared by the descent (key_insert.cpp) and the
+// passing of items to a neighbour (key_insert_pass.cpp).
+#include <cstdint>
+#include <string_view>
+
+#include "isam/journal_hooks.h"
+#include "isam/key_tree.h"
+
+namespace isam {
+
+struct Insertion {
+  IsamFile& file;
+  int keyNumber;
+  std::string_view key;
+  int32_t dataReference;
+  KeyChangeJournal journal;
+  bool inserted = true;  // false when an equal entry exists
+  bool passUp = false;   // `item` still has to be placed one level higher
+  ItemBytes item{};      // the item travelling upwards
+};
+
+// Where a full page p sits: its number, the insert position R (the item
+// belongs after item R), its position in the parent and the parent's number
+// (0 for the root).
+struct FullPage {
+  int32_t page;
+  int position;
+  int positionInParent;
+  int32_t parent;
+};
+
+// The 62 items of a full page with the insert item after item R: 63 items.
+void CombineWithInsertItem(const IndexPage& page, int position, const ItemBytes& item, ItemBytes* combined);
+
+enum class PassResult { passed, declined, failed };
+
+// Moves items between the full page and its neighbour (the right one when
+// there is one) through the parent, so that the insert item finds room.
+// Declines at the root and when the neighbour is full too.
+PassResult PassToNeighbour(Insertion& insertion, const FullPage& full);
+
+}  // namespace isam

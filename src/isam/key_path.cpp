@@ -1,0 +1,105 @@
+#include "isam/key_path.h"
+
+#include "isam/key_compare.h"
+#include "isam/key_tree.h"
+#include "isam/status.h"
+
+namespace isam {
+
+namespace {
+
+// Adds a level; a tree deeper than the path can hold is a damaged one.
+bool PushLevel(KeyDescriptor& key, int32_t pageNumber, uint8_t index) {
+  if (key.pathDepth >= kMaxPathDepth) {
+    SetFailure(kTreeCorrupt);
+    return false;
+  }
+  key.keyPath[key.pathDepth] = {pageNumber, index};
+  ++key.pathDepth;
+  return true;
+}
+
+KeyPathLevel& Deepest(KeyDescriptor& key) { return key.keyPath[key.pathDepth - 1]; }
+
+}  // namespace
+
+void ClearPath(KeyDescriptor& key) {
+  key.pathDepth = 0;
+  key.pathValid = 1;
+}
+
+void SearchPath(IsamFile& file, int keyNumber, std::string_view key, int32_t& dataReference) {
+  KeyDescriptor& descriptor = file.keys[keyNumber];
+  descriptor.pathValid = 0;
+  descriptor.pathDepth = 0;
+  int32_t pageNumber = descriptor.rootPage;
+  bool found = false;
+  while (pageNumber != 0 && !found) {
+    if (!PushLevel(descriptor, pageNumber, 0)) return;
+    IndexPage* page = FetchTreePage(file, keyNumber, pageNumber);
+    if (page == nullptr) return;
+    PageSearch search = SearchPage(*page, key, dataReference, descriptor.allowDuplicates != 0);
+    int index = search.smaller;
+    if (search.found) {
+      dataReference = ItemDataReference(*page, search.match);
+      index = search.match;
+      found = true;
+    } else {
+      pageNumber = ChildAfter(*page, index);
+    }
+    Deepest(descriptor).index = static_cast<uint8_t>(index);
+  }
+  if (!found)
+    while (descriptor.pathDepth > 0 && Deepest(descriptor).index == 0) --descriptor.pathDepth;
+  descriptor.pathValid = 1;
+  IsamStatus.ok = found;
+}
+
+void NextEntry(IsamFile& file, int keyNumber, int32_t& dataReference, std::string& key) {
+  KeyDescriptor& descriptor = file.keys[keyNumber];
+  if (!descriptor.pathValid) {
+    SearchPath(file, keyNumber, key, dataReference);
+    if (IsamStatus.code != kOk) return;
+    ResetStatus();
+  }
+  descriptor.pathValid = 0;
+
+  IndexPage* page = nullptr;
+  int32_t pageNumber = descriptor.rootPage;
+  if (descriptor.pathDepth > 0) {
+    page = FetchTreePage(file, keyNumber, Deepest(descriptor).page);
+    if (page == nullptr) return;
+    int index = Deepest(descriptor).index;
+    if (index < 1 || index > ItemCount(*page)) {
+      SetFailure(kTreeCorrupt);
+      return;
+    }
+    pageNumber = ItemChild(*page, index);
+  }
+  while (pageNumber != 0) {
+    if (!PushLevel(descriptor, pageNumber, 0)) return;
+    page = FetchTreePage(file, keyNumber, pageNumber);
+    if (page == nullptr) return;
+    pageNumber = LeftmostChild(*page);
+  }
+
+  if (descriptor.pathDepth > 0) {
+    while (descriptor.pathDepth > 1 && Deepest(descriptor).index >= ItemCount(*page)) {
+      --descriptor.pathDepth;
+      page = FetchTreePage(file, keyNumber, Deepest(descriptor).page);
+      if (page == nullptr) return;
+    }
+    KeyPathLevel& level = Deepest(descriptor);
+    if (level.index < ItemCount(*page)) {
+      ++level.index;
+      key.assign(ItemKey(*page, level.index));
+      dataReference = ItemDataReference(*page, level.index);
+    } else {
+      descriptor.pathDepth = 0;
+    }
+  }
+  descriptor.pathValid = 1;
+  if (descriptor.pathDepth == 0) SetFailure(kNoNextKey);
+}
+
+}  // namespace isam
