@@ -7,6 +7,7 @@
 #include "host/host_records.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
+#include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/error_report.h"
 #include "platform/failures.h"
@@ -14,20 +15,13 @@
 
 namespace host {
 
-namespace {
-
-const ui::WindowSpec kReadingWindow{20, 10, 60, 14, true, 0x1F, 0x1F, 0x2F, " Reading Data "};
-
-}  // namespace
-
 void ReadAreaTable() {
   RecordFile file;
   if (!OpenRecordFile(file, homeDir + "filearea.DAT", kFileAreaRecordSize))
     platform::ReportError("Error opening: " + homeDir + "FILEAREA.DAT", true);
 
-  ui::SetGrowing(true);
-  bool windowOpen = ui::OpenWindow(kReadingWindow);
-  if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", 0x1F);
+  bool windowOpen = OpenStatusWindow(20, 10, 60, 14, " Reading Data ");
+  if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", kStatusAttribute);
 
   long records = RecordCount(file);
   // oldNumber is a 16-bit record number: a longer file could not be told
@@ -46,8 +40,7 @@ void ReadAreaTable() {
   }
 
   CloseRecordFile(file);
-  if (windowOpen) ui::CloseWindow();
-  ui::SetGrowing(false);
+  if (windowOpen) CloseStatusWindow();
 }
 
 }  // namespace host

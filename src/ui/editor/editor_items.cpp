@@ -1,0 +1,58 @@
+#include "ui/editor/editor_items.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/program_values.h"
+#include "ui/editor/tag_list.h"
+#include "ui/text.h"
+
+namespace editor {
+
+namespace {
+
+struct ItemPosition {
+  int item = 0;  // 0: nothing kept
+  host::AreaNode* area = nullptr;
+};
+ItemPosition kept;
+
+host::AreaNode* Walk(host::AreaNode* from, int steps) {
+  for (; from && steps > 0; --steps) from = from->next;
+  for (; from && steps < 0; ++steps) from = from->prev;
+  return from;
+}
+
+}  // namespace
+
+int ItemCount() { return std::clamp(host::areaCount, 0, host::areaTable.count); }
+
+host::AreaNode* ItemArea(int item) {
+  const host::AreaTable& table = host::areaTable;
+  if (item < 1 || item > ItemCount()) return nullptr;
+  int fromHead = item - 1;
+  int fromTail = table.count - item;
+  int fromKept = kept.item > 0 ? std::abs(item - kept.item) : fromHead + 1;
+  host::AreaNode* area;
+  if (fromKept <= fromHead && fromKept <= fromTail) area = Walk(kept.area, item - kept.item);
+  else if (fromHead <= fromTail) area = Walk(table.head, fromHead);
+  else area = Walk(table.tail, -fromTail);
+  kept = {item, area};
+  return area;
+}
+
+void ForgetItemPosition() { kept = {}; }
+
+std::string ItemText(int item) {
+  const host::AreaNode* area = ItemArea(item);
+  if (!area) return {};
+  std::string prefix = "(  )";
+  if (area->deleted) prefix = "(*D)";
+  else if (area->cleared) prefix = "(*C)";
+  else if (int position = TagPosition(*area)) prefix = "(" + ui::PadLeft(ui::NumberText(position), 2) + ")";
+  std::string text = prefix + ui::PadLeft(ui::NumberText(item) + ". ", 5);
+  if (!area->cleared) text += area->name;
+  return text;
+}
+
+}  // namespace editor

@@ -1,0 +1,51 @@
+// dovetal-make-demo-host DIR: writes a demo host home directory into DIR
+// (created when missing) for trying Dovetal out. It refuses a directory that
+// already holds host files, so it never overwrites a real host.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "demo_areas.h"
+#include "demo_host.h"
+#include "host/host_config.h"
+#include "platform/environment.h"
+#include "platform/failures.h"
+
+namespace {
+
+constexpr const char* kHostFiles[] = {"FILEAREA.DAT", "MAKEWILD.DAT", "NODEINFO.DAT", "CONFDESC.DAT", "SECLEVEL.DAT"};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "dovetal-make-demo-host: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: dovetal-make-demo-host DIR\n");
+    return 2;
+  }
+  std::error_code error;
+  std::filesystem::path dirPath = std::filesystem::absolute(argv[1], error);
+  std::string dir = dirPath.lexically_normal().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  // MAKEWILD.DAT names the directory twice, as counted strings of limited width.
+  if (dir.size() > host::kMakewildDatabaseDirMaxLength)
+    return Fail("the path " + dir + " is too long for MAKEWILD.DAT (at most " +
+                std::to_string(host::kMakewildDatabaseDirMaxLength) + " characters)");
+  std::filesystem::create_directories(dir, error);
+  if (error) return Fail("cannot create " + dir + ": " + error.message());
+  for (const char* name : kHostFiles)
+    if (platform::FileExists(dir + name)) return Fail(dir + " already holds " + name + "; choose an empty directory");
+
+  try {
+    demo::WriteDemoHost(dir);
+  } catch (const platform::RunTimeFault& fault) {
+    return Fail("writing the demo host failed (code " + std::to_string(fault.number) + ", " + fault.where + ")");
+  }
+  std::printf("Demo host written to %s: %zu file areas, %zu conferences, %zu security levels.\n", dir.c_str(),
+              demo::DemoAreas().size(), demo::DemoConferences().size(), demo::DemoLevels().size());
+  return 0;
+}
