@@ -60,6 +60,7 @@ bool RunEditor() {
   list.current = 1;
   list.firstVisible = 1;
   if (!ui::OpenWindow(kListWindow)) return true;
+  ShowMemoryFigure();  // over the lower frame from the start, not only after the first command
 
   for (;;) {
     ui::PickResult result = ui::RunPickList(list);

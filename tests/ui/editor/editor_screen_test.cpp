@@ -72,6 +72,13 @@ TEST_F(EditorTest, TheListWindowAndTheFigureOverItsFrame) {
   EXPECT_EQ(figure.substr(digits + 2), std::string(15 - digits - 2, '\xC4'));  // the frame goes on
   // After the editor the main screen is back as it was.
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(row), before[row - 1]) << row;
+
+  // The figure stands over the frame before the first command too.
+  TearDown();
+  SetUp();
+  MakeAreas(names);
+  Run({});
+  EXPECT_EQ(capture.rows[23].substr(65, 9), " Memory: ");
 }
 
 TEST_F(EditorTest, MessageWindows) {
