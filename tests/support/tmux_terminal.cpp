@@ -53,7 +53,9 @@ std::string CutTrailingBlanks(const std::string& screen) {
     out << (first ? "" : "\n") << line;
     first = false;
   }
-  return out.str();
+  std::string text = out.str();
+  text.erase(text.find_last_not_of('\n') + 1);
+  return text;
 }
 
 }  // namespace
@@ -143,6 +145,16 @@ bool WaitForExit(TmuxTerminal& terminal, int& exitCode, int timeoutMs) {
 }
 
 std::string TerminalSettingsAfterExit(TmuxTerminal& terminal) { return ReadText(terminal.scratch.path + "stty"); }
+
+int ProgramPid(TmuxTerminal& terminal) {
+  std::string shell = Tmux(terminal, "display-message -p -t main '#{pane_pid}'");
+  if (shell.empty()) return 0;
+  // The start script runs the program as its one child (the sleep after it
+  // replaces the script itself).
+  std::string children = ReadText("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                                  std::to_string(std::stoi(shell)) + "/children");
+  return children.empty() ? 0 : std::stoi(children);
+}
 
 void KillTmux(TmuxTerminal& terminal) {
   if (!terminal.started) return;

@@ -52,7 +52,8 @@ void SendKeys(TmuxTerminal& terminal, const std::vector<std::string>& keys);
 void SendText(TmuxTerminal& terminal, const std::string& literalText);  // typed as is
 void ResizeTmux(TmuxTerminal& terminal, int columns, int rows);
 
-// The visible screen, rows separated by '\n' (UTF-8, trailing blanks cut).
+// The visible screen, rows separated by '\n' (UTF-8; blanks at the end of
+// each row and empty rows at the bottom cut).
 std::string CapturePane(TmuxTerminal& terminal);
 // The same with colour and attribute escape sequences kept (tmux -e).
 std::string CapturePaneWithAttributes(TmuxTerminal& terminal);
@@ -66,6 +67,10 @@ bool WaitForExit(TmuxTerminal& terminal, int& exitCode, int timeoutMs = 10000);
 // After the program ended: the output of `stty -a` on its terminal, taken
 // right after it exited (to check the terminal was left in its normal modes).
 std::string TerminalSettingsAfterExit(TmuxTerminal& terminal);
+
+// The process id of the program while it runs (0 when it has ended), to send
+// it a signal.
+int ProgramPid(TmuxTerminal& terminal);
 
 void KillTmux(TmuxTerminal& terminal);
 
