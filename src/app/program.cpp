@@ -15,6 +15,7 @@
 #include "isam/engine.h"
 #include "platform/error_report.h"
 #include "ui/editor/editor.h"
+#include "ui/editor/tag_list.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
 
@@ -59,6 +60,7 @@ void SetUpMemory() {
   SetUpMemory();
   OpenFileDatabase();
   host::ReadAreaTable();
+  editor::EmptyTagList();
   bool process = editor::RunEditor();
   if (process && host::listChanged) ProcessChanges();
   ExitProgram();
