@@ -1,0 +1,56 @@
+#pragma once
+// A test fixture for the engine: a fresh temporary directory, the engine
+// started with the program's small page stack, and every engine-wide setting
+// and test hook put back afterwards, so tests never see each other's state.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "isam/engine.h"
+#include "platform/file_fault.h"
+#include "platform/free_memory.h"
+#include "platform/os_file.h"
+#include "support/temp_dir.h"
+
+namespace isam_test {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    isam::IsamInit(0, 0x40000000, 0);
+    ASSERT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
+  }
+
+  void TearDown() override {
+    platform::DisarmFileFault();
+    if (isam::engineInitialised) {
+      isam::IsamExit();
+      if (!isam::IsamStatus.ok) {  // a database that cannot be closed: drop it
+        for (isam::IsamFile* file : std::vector<isam::IsamFile*>(isam::openFiles)) {
+          isam::DiscardPages(*file);
+          for (isam::EngineFile* engineFile : {&file->dataFile, &file->indexFile, &file->diaFile})
+            if (engineFile->handle >= 0) platform::OsClose(engineFile->handle);
+          isam::Unregister(file);
+          isam::ReleaseIsamFile(file);
+        }
+        isam::IsamExit();
+      }
+    }
+    platform::SetNotionalHeap(std::nullopt);
+    isam::ResetStatus();
+    isam::useCommit = true;
+    isam::stationNumber = 0;
+  }
+
+  std::string Name(const std::string& base = "DB") const { return dir.path + base; }
+  std::vector<uint8_t> Bytes(const std::string& file) const { return support::ReadFileBytes(dir.path + file); }
+
+  support::TempDir dir;
+};
+
+// The key table of the host's file database: lengths 9, 11, 8, 10, 19, 8.
+inline const isam::KeySpec kSixKeys[10] = {{9, 0}, {11, 1}, {8, 1}, {10, 1}, {19, 1}, {8, 1}};
+
+}  // namespace isam_test
