@@ -49,7 +49,7 @@ std::string ItemText(int item) {
   std::string prefix = "(  )";
   if (area->deleted) prefix = "(*D)";
   else if (area->cleared) prefix = "(*C)";
-  else if (int position = TagPosition(*area)) prefix = "(" + ui::PadLeft(ui::NumberText(position), 2) + ")";
+  else if (int position = TagPosition(*area)) prefix.replace(1, 2, ui::PadLeft(ui::NumberText(position), 2));
   std::string text = prefix + ui::PadLeft(ui::NumberText(item) + ". ", 5);
   if (!area->cleared) text += area->name;
   return text;

@@ -43,7 +43,9 @@ void DrawMainScreen() {
   ui::SetClearCharacter(' ');
 
   ClearRow(1, kBarAttribute);
-  ui::WriteText(" " + std::string(host::kProgramTitle) + ", " + std::string(host::kCopyrightNotice));
+  std::string title(" ");
+  title.append(host::kProgramTitle).append(", ").append(host::kCopyrightNotice);
+  ui::WriteText(title);
 
   ClearRow(25, kBarAttribute);
   int column = 3;

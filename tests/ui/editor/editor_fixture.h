@@ -62,9 +62,9 @@ struct EditorTest : ::testing::Test {
     ui::InstallKeySource(&keys);
     ui::ResetPickKeys();
     editor::RegisterEditorKeys();
-    host::ClearAreaTable(host::areaTable);
-    editor::EmptyTagList();
+    editor::EmptyTagList();  // before the nodes it points at go
     editor::ForgetItemPosition();
+    host::ClearAreaTable(host::areaTable);
     host::listChanged = false;
     capture = {};
     refills = 0;
