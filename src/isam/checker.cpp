@@ -1,0 +1,144 @@
+#include "isam/checker.h"
+
+#include <string>
+
+#include "isam/checker_steps.h"
+#include "isam/engine_file.h"
+#include "isam/page_stack.h"
+#include "isam/status.h"
+#include "platform/little_endian.h"
+
+namespace isam {
+
+namespace {
+
+// A chain of free slots (a key's free pages, the data file's deleted
+// records): each holds the next one's number in its first 4 bytes.
+struct ChainWalk {
+  EngineFile& chainFile;
+  int32_t head;
+  int32_t freeCount;
+  int32_t limit;  // slots that may be examined
+  std::string slotName;  // "page" or "record"
+};
+
+int64_t SlotOffset(const IsamFile& file, int keyNumber, int32_t number) {
+  if (keyNumber == 0) return static_cast<int64_t>(number) * file.keys[0].pageLength;
+  return PageOffset(file, number, keyNumber);
+}
+
+// Walks the chain, marking its slots in `places`; returns findings as texts.
+void WalkChain(IsamFile& file, int keyNumber, const ChainWalk& walk, std::vector<PagePlace>& places,
+               std::vector<std::string>& texts) {
+  int32_t number = walk.head;
+  std::string from = "the header";
+  int32_t length = 0;
+  while (number != -1) {
+    std::string name = walk.slotName + " " + std::to_string(number);
+    if (number < 1 || number > walk.limit) {
+      texts.push_back("free chain: link " + std::to_string(number) + " (in " + from + ") outside 1.." +
+                      std::to_string(walk.limit));
+      return;
+    }
+    if (places[number] == PagePlace::freeChain) {
+      texts.push_back("free chain: " + name + " reached twice (the chain runs in a cycle)");
+      return;
+    }
+    if (places[number] == PagePlace::tree) {
+      texts.push_back("free chain: " + name + " is also in the tree");
+      return;
+    }
+    places[number] = PagePlace::freeChain;
+    ++length;
+    uint8_t link[4];
+    FileReadAt(walk.chainFile, SlotOffset(file, keyNumber, number), 4, link);
+    if (!IsamStatus.ok) {
+      texts.push_back("free chain: " + name + " cannot be read (status " + std::to_string(IsamStatus.code) + ")");
+      ResetStatus();
+      return;
+    }
+    number = platform::ReadI32(link);
+    from = name;
+  }
+  if (length != walk.freeCount)
+    texts.push_back("free chain holds " + std::to_string(length) + " " + walk.slotName + "s, freeCount " + std::to_string(walk.freeCount));
+}
+
+// Slots the file can hold beyond slot 0, and the finding when allocCount
+// claims more.
+int32_t SlotLimit(EngineFile& chainFile, int64_t slotSize, int32_t allocCount, const std::string& slotName,
+                  std::vector<std::string>& texts) {
+  int64_t size = 0;
+  FileSeekEnd(chainFile, size);
+  if (!IsamStatus.ok) {
+    texts.push_back("file size cannot be read (status " + std::to_string(IsamStatus.code) + ")");
+    ResetStatus();
+    return 0;
+  }
+  int64_t inFile = slotSize > 0 ? size / slotSize - 1 : 0;
+  if (inFile < 0) inFile = 0;
+  if (allocCount < 0 || allocCount > inFile) {
+    texts.push_back("allocCount " + std::to_string(allocCount) + ", but the file holds " + std::to_string(inFile) +
+                    " " + slotName + "s");
+    return static_cast<int32_t>(allocCount < 0 ? 0 : inFile);
+  }
+  return allocCount;
+}
+
+// Reports runs of pages that are neither in the tree nor on the free chain.
+void CheckAccounting(KeyCheck& check) {
+  int32_t page = 1;
+  while (page <= check.pageLimit) {
+    if (check.places[page] != PagePlace::unseen) {
+      ++page;
+      continue;
+    }
+    int32_t last = page;
+    while (last < check.pageLimit && check.places[last + 1] == PagePlace::unseen) ++last;
+    std::string pages = page == last ? "page " + std::to_string(page)
+                                     : "pages " + std::to_string(page) + ".." + std::to_string(last);
+    AddKeyFinding(check, pages + " neither in the tree nor on the free chain");
+    page = last + 1;
+  }
+}
+
+void CheckKey(IsamFile& file, int keyNumber, std::vector<std::string>& findings) {
+  const KeyDescriptor& key = file.keys[keyNumber];
+  std::vector<std::string> texts;
+  int32_t limit = SlotLimit(file.indexFile, file.slotSize, key.allocCount, "page", texts);
+  KeyCheck check{file, keyNumber, limit, std::vector<PagePlace>(static_cast<size_t>(limit) + 1), findings};
+  for (const std::string& text : texts) AddKeyFinding(check, text);
+  CheckTree(check);
+  texts.clear();
+  WalkChain(file, keyNumber, {file.indexFile, key.freeHead, key.freeCount, limit, "page"}, check.places, texts);
+  for (const std::string& text : texts) AddKeyFinding(check, text);
+  CheckAccounting(check);
+}
+
+void CheckDataFile(IsamFile& file, std::vector<std::string>& findings) {
+  const KeyDescriptor& data = file.keys[0];
+  std::vector<std::string> texts;
+  int32_t limit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
+  std::vector<PagePlace> places(static_cast<size_t>(limit) + 1);
+  WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, limit, "record"}, places, texts);
+  for (const std::string& text : texts) findings.push_back("data file: " + text);
+}
+
+}  // namespace
+
+void AddKeyFinding(KeyCheck& check, const std::string& text) {
+  check.findings.push_back("key " + std::to_string(check.keyNumber) + ": " + text);
+}
+
+std::vector<std::string> CheckDatabase(IsamFile& file) {
+  if (!engineInitialised || file.signature != kOpenSignature) return {"the database is not open"};
+  IsamStatusRecord saved = IsamStatus;
+  ResetStatus();
+  std::vector<std::string> findings;
+  CheckDataFile(file, findings);
+  for (int keyNumber = 1; keyNumber <= file.keyCount; ++keyNumber) CheckKey(file, keyNumber, findings);
+  IsamStatus = saved;
+  return findings;
+}
+
+}  // namespace isam
