@@ -1,9 +1,10 @@
 // How long a sysop waits: reading FILEAREA.DAT of 10,000 areas into the area
 // table, and one key in the editor (the command and the page drawn after it)
 // at 100 and 10,000 areas, on the screen model. The keys work at the end of
-// the list, where a walk from the head would be longest.
+// the middle of the list, the farthest from both ends of the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +54,11 @@ void ReadAreaTableOf10000(benchmark::State& state) {
 }
 BENCHMARK(ReadAreaTableOf10000)->Unit(benchmark::kMillisecond);
 
-// One run of the editor: to the end of the list, then rounds of tag, move
-// back, untag, delete, move back, undelete, move back; ESC and Y to leave.
-std::vector<ui::Key> EditorScript(int rounds) {
-  std::vector<ui::Key> keys{ui::kKeyEnd, ui::kKeyLeft};
+// One run of the editor: page down to the middle of the list, then rounds of
+// tag, move back, untag, delete, move back, undelete, move back; ESC and Y
+// to leave.
+std::vector<ui::Key> EditorScript(int areas, int rounds) {
+  std::vector<ui::Key> keys(std::max(1, areas / 84), ui::kKeyPgDn);
   for (int round = 0; round < rounds; ++round)
     keys.insert(keys.end(), {ui::kKeySpace, ui::kKeyLeft, ui::kKeySpace, ui::kKeyAltD, ui::kKeyLeft, ui::kKeyAltD,
                              ui::kKeyLeft});
@@ -75,7 +77,7 @@ void EditorKey(benchmark::State& state) {
   editor::DrawMainScreen();
   ui::ScriptedKeys keys;
   ui::InstallKeySource(&keys);
-  const std::vector<ui::Key> script = EditorScript(50);
+  const std::vector<ui::Key> script = EditorScript(areas, 50);
   for (auto _ : state) {
     keys.keys.assign(script.begin(), script.end());
     benchmark::DoNotOptimize(editor::RunEditor());
