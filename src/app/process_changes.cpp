@@ -44,6 +44,7 @@ void ShowCompletionDialog() {
 
 void ProcessChanges() {
   WriteStatusLine(" Standby....Processing Changes!", kStandbyAttribute);
+  ui::ShowScreen();
   host::startTime = ui::NowText();
   // The file database first, then the host files, then the log: each step
   // works from the area table as the editor left it.

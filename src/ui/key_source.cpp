@@ -1,5 +1,6 @@
 #include "ui/key_source.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace ui {
@@ -18,6 +19,18 @@ Key ReadKey() {
   if (!installedSource) return kKeyEscape;
   installedSource->Show();
   return installedSource->NextKey();
+}
+
+void ShowScreen() {
+  if (installedSource) installedSource->Show();
+}
+
+void ShowScreenSoon() {
+  static std::chrono::steady_clock::time_point lastShown;
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastShown < std::chrono::milliseconds(100)) return;
+  lastShown = now;
+  ShowScreen();
 }
 
 Key ScriptedKeys::NextKey() {

@@ -20,6 +20,13 @@ void InstallKeySource(KeySource* source);  // nullptr: no source (ReadKey gives 
 // Shows the model and waits for the next key.
 Key ReadKey();
 
+// Brings the display up to date without waiting for a key, for work that
+// runs between key reads (the processing steps and their status windows).
+// Windows opening and closing show at once; other writes at most every
+// 100 ms of real time, so a busy loop of writes costs little.
+void ShowScreen();
+void ShowScreenSoon();
+
 // A key source for tests: hands out its keys in order. When they run out it
 // calls `whenEmpty` if set (a test may add keys or fail), otherwise gives ESC,
 // so a test never hangs; a script read far past its end throws

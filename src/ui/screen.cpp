@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/free_memory.h"
+#include "ui/key_source.h"
 
 namespace ui {
 
@@ -59,6 +60,7 @@ void PutInLevel(int column, int row, std::string_view text, uint8_t attribute) {
     if (screenColumn > level.right) break;
     if (screenColumn >= level.left) Put(screenColumn, screenRow, static_cast<uint8_t>(text[i]), attribute);
   }
+  ShowScreenSoon();
 }
 
 int LevelWidth() { return State().current.right - State().current.left + 1; }
@@ -194,6 +196,7 @@ bool OpenWindow(const WindowSpec& spec) {
   state.current = Level{spec.left + inset, spec.top + inset, spec.right - inset, spec.bottom - inset,
                         1, 1, spec.windowAttribute, ' '};
   ClearWindow();
+  ShowScreen();
   return true;
 }
 
@@ -205,6 +208,7 @@ void CloseWindow() {
   RestoreRectangle(window.covered);
   state.current = window.below;
   platform::GiveBackMemory(SaveBufferBytes(window.covered));
+  ShowScreen();
 }
 
 void WriteCentered(int row, std::string_view text, uint8_t attribute) {
@@ -241,6 +245,7 @@ void WriteMarked(int column, int row, std::string_view text, uint8_t attribute, 
 void WriteAbsolute(int column, int row, std::string_view text, uint8_t attribute) {
   for (size_t i = 0; i < text.size(); ++i)
     Put(column + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attribute);
+  ShowScreenSoon();
 }
 
 SavedRectangle SaveRectangle(int left, int top, int right, int bottom) {
