@@ -38,6 +38,7 @@ void KeyTreeTest::Close() {
 
 PageView KeyTreeTest::View(int32_t page, int keyNumber) {
   PageView view;
+  ResetStatus();  // the page stack works only on a good status
   IndexPage* bytes = FetchPage(*file, page, keyNumber);
   if (bytes == nullptr) {
     ADD_FAILURE() << "page " << page << " unreadable: " << IsamStatus.code;

@@ -1,0 +1,187 @@
+// Positions and codes of the key operations: what Find, Search and Next
+// return, where they leave the position, and how changes keep a walk going.
+#include "key_tree_fixture.h"
+
+namespace isam_test {
+namespace {
+
+using namespace isam;
+
+constexpr KeySpec kUnique{8, 0};
+constexpr KeySpec kDuplicates{8, 1};
+
+TEST_F(KeyTreeTest, EmptyIndexReportsEachOperationsOwnCode) {
+  CreateAndOpen({kUnique});
+  int32_t reference = 0;
+  std::string key = "A";
+  IndexNext(file, 1, reference, key);
+  EXPECT_EQ(IsamStatus.code, kNoNextKey);
+  IndexSearch(file, 1, reference, key);
+  EXPECT_EQ(IsamStatus.code, kNoKeyAtOrAfter);
+  IndexFind(file, 1, reference, "A");
+  EXPECT_EQ(IsamStatus.code, kKeyNotFound);
+  IndexDelete(file, 1, 1, "A");
+  EXPECT_EQ(IsamStatus.code, kEntryNotFound);
+  EXPECT_EQ(Key().entryCount, 0);
+}
+
+TEST_F(KeyTreeTest, NextAfterTheEndStartsAgainAtTheFirst) {
+  CreateAndOpen({kUnique});
+  for (int number : {30, 10, 20}) Add(number);
+  EXPECT_EQ(Walk(), (std::vector<std::string>{KeyText(10), KeyText(20), KeyText(30)}));
+  int32_t reference = 0;
+  std::string key;
+  IndexNext(file, 1, reference, key);  // the walk above ended with 10250
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(key, KeyText(10));
+}
+
+TEST_F(KeyTreeTest, ShorterKeySortsFirstAndSearchFindsTheNextGreater) {
+  CreateAndOpen({kUnique});
+  IndexAdd(file, 1, 2, "ABC");
+  IndexAdd(file, 1, 1, "AB");
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"AB", "ABC"}));
+  int32_t reference = 0;
+  IndexFind(file, 1, reference, "AB ");
+  EXPECT_EQ(IsamStatus.code, kKeyNotFound);
+  std::string key = "AB ";
+  IndexSearch(file, 1, reference, key);
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(key, "ABC");
+  EXPECT_EQ(reference, 2);
+  // A byte above 127 sorts after every ASCII byte.
+  IndexAdd(file, 1, 3, "\x82");
+  EXPECT_EQ(Walk().back(), "\x82");
+}
+
+TEST_F(KeyTreeTest, DuplicatesAreOrderedByDataReference) {
+  CreateAndOpen({kDuplicates, kUnique});
+  IndexAdd(file, 1, 7, "X");
+  IndexAdd(file, 1, 3, "X");
+  int32_t reference = 99;
+  IndexFind(file, 1, reference, "X");
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(reference, 3);
+  std::string key = "X";
+  IndexNext(file, 1, reference, key);
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(key, "X");
+  EXPECT_EQ(reference, 7);
+
+  IndexAdd(file, 1, 3, "X");
+  EXPECT_EQ(IsamStatus.code, kDuplicateKey);
+  IndexAdd(file, 1, 5, "X");
+  EXPECT_TRUE(IsamStatus.ok);
+  IndexDelete(file, 1, 4, "X");
+  EXPECT_EQ(IsamStatus.code, kEntryNotFound);
+  EXPECT_EQ(Key(1).entryCount, 3);
+
+  // Without duplicates the key alone decides.
+  IndexAdd(file, 2, 9, "X");
+  reference = 5;
+  IndexFind(file, 2, reference, "X");
+  EXPECT_EQ(reference, 9);
+  IndexAdd(file, 2, 4, "X");
+  EXPECT_EQ(IsamStatus.code, kDuplicateKey);
+  IndexDelete(file, 2, 3, "X");
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(Key(2).entryCount, 0);
+}
+
+TEST_F(KeyTreeTest, KeysAreCutToThirtyAndCheckedAgainstTheKeyLength) {
+  CreateAndOpen({kUnique, KeySpec{30, 0}});
+  IndexAdd(file, 1, 1, "ABCDEFGH");
+  EXPECT_TRUE(IsamStatus.ok);
+  IndexAdd(file, 1, 2, "ABCDEFGHI");
+  EXPECT_EQ(IsamStatus.code, kKeyTooLong);
+  EXPECT_EQ(Key(1).entryCount, 1);
+
+  std::string longKey(31, 'Z');
+  IndexAdd(file, 2, 5, longKey);  // cut to 30, not refused
+  EXPECT_TRUE(IsamStatus.ok);
+  int32_t reference = 0;
+  IndexFind(file, 2, reference, longKey);
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(reference, 5);
+  EXPECT_EQ(Walk(2), (std::vector<std::string>{std::string(30, 'Z')}));
+}
+
+TEST_F(KeyTreeTest, CallsAreCheckedByTheCallFrame) {
+  CreateAndOpen({kUnique});
+  int32_t reference = 0;
+  std::string key;
+  for (int keyNumber : {0, 2, 257}) {
+    IndexNext(file, keyNumber, reference, key);
+    EXPECT_EQ(IsamStatus.code, kKeyNumberOutOfRange) << keyNumber;
+    IndexAdd(file, keyNumber, 1, "A");
+    EXPECT_EQ(IsamStatus.code, kKeyNumberOutOfRange) << keyNumber;
+  }
+  Add(10);
+  Reopen(true);
+  IndexAdd(file, 1, 20, KeyText(20));
+  EXPECT_EQ(IsamStatus.code, kDatabaseReadOnly);
+  IndexDelete(file, 1, 10, KeyText(10));
+  EXPECT_EQ(IsamStatus.code, kDatabaseReadOnly);
+  IndexFind(file, 1, reference, KeyText(10));
+  EXPECT_TRUE(IsamStatus.ok);
+}
+
+// A walk that deletes each entry it is given still meets every entry once:
+// each step finds its way back from the deleted entry, through merges and
+// root shrinks.
+TEST_F(KeyTreeTest, WalkThatDeletesEveryEntryVisitsEachOnce) {
+  CreateAndOpen({kUnique});
+  std::vector<std::string> expected;
+  for (int number = 1; number <= 3000; ++number) {
+    int shuffled = number * 7919 % 3001;
+    Add(shuffled);
+  }
+  for (int number = 1; number <= 3000; ++number) expected.push_back(KeyText(number));
+  std::vector<std::string> visited;
+  int32_t reference = 0;
+  std::string key;
+  IndexClear(file, 1);
+  for (;;) {
+    IndexNext(file, 1, reference, key);
+    if (!IsamStatus.ok) break;
+    visited.push_back(key);
+    IndexDelete(file, 1, reference, key);
+    ASSERT_TRUE(IsamStatus.ok) << key;
+  }
+  EXPECT_EQ(IsamStatus.code, kNoNextKey);
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(Key().rootPage, 0);
+  ExpectSound();
+}
+
+TEST_F(KeyTreeTest, ChangesInvalidateOnlyTheirOwnKeysPosition) {
+  CreateAndOpen({kUnique, kUnique});
+  for (int number = 10; number <= 50; number += 10) {
+    Add(number, 1);
+    Add(number, 2);
+  }
+  int32_t reference = 0;
+  std::string key;
+  IndexFind(file, 1, reference, KeyText(20));
+  IndexFind(file, 2, reference, KeyText(20));
+  Add(25, 2);
+  EXPECT_TRUE(Key(1).pathValid);
+  EXPECT_FALSE(Key(2).pathValid);
+  Delete(40, 1);
+  EXPECT_FALSE(Key(1).pathValid);
+
+  // Both continue after the caller's last entry, 20, in their changed trees.
+  key = KeyText(20);
+  reference = 20;
+  IndexNext(file, 1, reference, key);
+  EXPECT_EQ(key, KeyText(30));
+  IndexNext(file, 1, reference, key);
+  EXPECT_EQ(key, KeyText(50));
+  key = KeyText(20);
+  reference = 20;
+  IndexNext(file, 2, reference, key);
+  EXPECT_EQ(key, KeyText(25));
+}
+
+}  // namespace
+}  // namespace isam_test
