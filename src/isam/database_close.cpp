@@ -66,9 +66,11 @@ void IsamCloseAll() {
   ResetStatus();
   if (!engineInitialised) return SetFailure(kNotInitialised);
   IsamStatusRecord firstFailure;
-  std::vector<IsamFile*> databases = openFiles;
-  for (IsamFile* database : databases) {
+  // A database that could not be closed stays registered, in its place.
+  for (size_t next = 0; next < openFiles.size();) {
+    IsamFile* database = openFiles[next];
     CloseDatabase(database);
+    if (database != nullptr) ++next;
     if (!IsamStatus.ok && firstFailure.ok) firstFailure = IsamStatus;
     ResetStatus();
   }

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <new>
 
 #include "isam/call_protocol.h"
 #include "isam/database.h"
@@ -87,7 +88,12 @@ void CreateDatabase(std::string_view name, int32_t recordLength, uint16_t keyCou
 
 void IsamCreate(std::string_view name, int32_t recordLength, uint16_t keyCount, const KeySpec* keyTable) {
   EnterCall(kNoDatabase, 0);
-  if (IsamStatus.ok) CreateDatabase(name, recordLength, keyCount, keyTable);
+  // File names are the only other allocations on the way.
+  try {
+    if (IsamStatus.ok) CreateDatabase(name, recordLength, keyCount, keyTable);
+  } catch (const std::bad_alloc&) {
+    SetFailure(kNoMemoryForCreate);
+  }
   LeaveCall(kNoDatabase);
 }
 

@@ -2,6 +2,7 @@
 // or the dialog area of shared use), then the data file and its header, the
 // index file and its key layout.
 #include <cstdint>
+#include <new>
 
 #include "isam/call_protocol.h"
 #include "isam/database.h"
@@ -212,7 +213,11 @@ void IsamOpen(IsamFile*& file, std::string_view name, bool readOnly, bool allRea
     attempt.netOpen = multiUser && networkKind != 0;
     attempt.lockOpen = attempt.netOpen && !allReadOnly;
     attempt.keepDia = multiUser ? !allReadOnly : attempt.journalMode;
-    OpenDatabase(attempt, name);
+    try {
+      OpenDatabase(attempt, name);
+    } catch (const std::bad_alloc&) {  // file names are the only other allocations
+      SetFailure(kNoMemoryForOpen);
+    }
     if (IsamStatus.ok)
       file = attempt.file;
     else

@@ -1,7 +1,6 @@
 #include "isam/page_stack.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "isam/journal.h"
 #include "isam/status.h"
@@ -45,18 +44,26 @@ void EmptyFrame(PageFrame* frame) {
   frame->journaled = false;
 }
 
-// The frames from the head along the previous links: least recent first.
-std::vector<PageFrame*> FramesFromHead() {
-  std::vector<PageFrame*> frames;
+// Visits every frame once from the head along the previous links, least
+// recent first. The visit may move the frame it is given to the most recent
+// place: the walk has taken the next frame before, and a moved frame lands
+// behind every frame still to come.
+template <typename Visit>
+void ForEachFrameFromHead(Visit visit) {
   PageFrame* frame = ringHead;
-  for (uint16_t i = 0; i < frameCount; ++i, frame = frame->previous) frames.push_back(frame);
-  return frames;
+  for (uint16_t i = 0; i < frameCount; ++i) {
+    PageFrame* following = frame->previous;
+    if (!visit(frame)) return;
+    frame = following;
+  }
 }
 
 // Empty frames become the least recently used, keeping the order of the rest.
 void MoveOwnedFramesToFront() {
-  for (PageFrame* frame : FramesFromHead())
+  ForEachFrameFromHead([](PageFrame* frame) {
     if (frame->owner != nullptr) MakeMostRecent(frame);
+    return true;
+  });
 }
 
 // Takes the least recently used frame for a new binding: a changed page in it
@@ -153,15 +160,16 @@ void WritePage(IndexPage* page, bool keepPacked) {
 }
 
 void FlushPages(IsamFile& file, bool release) {
-  for (PageFrame* frame : FramesFromHead()) {
-    if (frame->owner != &file) continue;
+  ForEachFrameFromHead([&](PageFrame* frame) {
+    if (frame->owner != &file) return true;
     if (frame->dirty) {
       WritePage(frame->buffer, release);
-      if (!IsamStatus.ok) return;
+      if (!IsamStatus.ok) return false;
     }
     if (release) EmptyFrame(frame);
-  }
-  if (release) MoveOwnedFramesToFront();
+    return true;
+  });
+  if (IsamStatus.ok && release) MoveOwnedFramesToFront();
 }
 
 void FlushKeyHeaders(IsamFile& file) {
@@ -179,13 +187,17 @@ void FlushKeyHeaders(IsamFile& file) {
 }
 
 void DiscardPages(IsamFile& file) {
-  for (PageFrame* frame : FramesFromHead())
+  ForEachFrameFromHead([&](PageFrame* frame) {
     if (frame->owner == &file) EmptyFrame(frame);
+    return true;
+  });
 }
 
 void DiscardKeyPages(IsamFile& file, int keyNumber) {
-  for (PageFrame* frame : FramesFromHead())
+  ForEachFrameFromHead([&](PageFrame* frame) {
     if (frame->owner == &file && frame->keyNumber == keyNumber) EmptyFrame(frame);
+    return true;
+  });
 }
 
 }  // namespace isam

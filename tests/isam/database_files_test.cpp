@@ -2,6 +2,7 @@
 // modification flag, the DIA file's fate, the refusals of bad files, the
 // entry checks, and the engine start and end.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -319,6 +320,22 @@ TEST_F(DatabaseFilesTest, CloseAllClosesEveryDatabaseAndExitEndsTheEngine) {
   EXPECT_FALSE(engineInitialised);
   EXPECT_EQ(Bytes("DB.DAT")[20], 0);
   EXPECT_EQ(platform::ReadI32(&Bytes("DB.DAT")[8]), 1);
+}
+
+TEST_F(DatabaseFilesTest, ProgramEndWithoutExitStillClosesTheDatabases) {
+  CreateSixKeys();
+  EXPECT_EXIT(
+      {
+        Open();
+        int32_t number = 0;
+        uint8_t record[297] = {};
+        RecordAdd(file, number, record);
+        std::exit(IsamStatus.ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::vector<uint8_t> data = Bytes("DB.DAT");
+  EXPECT_EQ(data[20], 0);
+  EXPECT_EQ(platform::ReadI32(&data[8]), 1);
 }
 
 TEST_F(DatabaseFilesTest, FailedCloseStepKeepsTheDatabaseOpen) {
