@@ -1,0 +1,94 @@
+// Engine start and end: the page stack's size against the notional heap,
+// the calls refused before the start, and the no-memory paths of an open.
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace isam_test {
+namespace {
+
+using namespace isam;
+
+TEST(EngineStart, EveryCallBeforeInitReportsNotInitialised) {
+  ASSERT_FALSE(engineInitialised);
+  IsamFile* file = nullptr;
+  int32_t number = 0;
+  uint8_t record[32];
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"IsamCreate", [] { IsamCreate("X", 30, 0, kSixKeys); }},
+      {"IsamOpen", [&] { IsamOpen(file, "X", false, false, false, false); }},
+      {"IsamClose", [&] { IsamClose(file); }},
+      {"IsamCloseAll", [] { IsamCloseAll(); }},
+      {"IsamExit", [] { IsamExit(); }},
+      {"RecordGet", [&] { RecordGet(file, 1, record, false); }},
+      {"RecordPut", [&] { RecordPut(file, 1, record, false); }},
+      {"RecordAdd", [&] { RecordAdd(file, number, record); }},
+      {"RecordDelete", [&] { RecordDelete(file, 1); }},
+  };
+  for (const auto& [name, call] : calls) {
+    call();
+    EXPECT_FALSE(IsamStatus.ok) << name;
+    EXPECT_EQ(IsamStatus.code, kNotInitialised) << name;
+  }
+  ResetStatus();
+}
+
+TEST(EngineStart, PageStackSizeFollowsTheHeap) {
+  constexpr uint64_t kPerFrame = 2472;
+  struct Case {
+    uint64_t heap;
+    int32_t heapToKeep;
+    int32_t frames;  // 0: refused with 10000
+  } cases[] = {
+      {uint64_t{1} << 30, 0x40000000, 8},          // the program's small stack
+      {7 * kPerFrame + 100, 0x40000000, 0},        // not even 8
+      {20 * kPerFrame + 100, 0, 20},               // as many as memory allows
+      {20 * kPerFrame + 100, 5 * kPerFrame, 15},   // less what is to be kept
+      {20 * kPerFrame, -5, 20},                    // a negative keep counts as 0
+  };
+  for (const Case& c : cases) {
+    platform::SetNotionalHeap(c.heap);
+    int32_t result = IsamInit(0, c.heapToKeep, 0);
+    if (c.frames == 0) {
+      EXPECT_EQ(IsamStatus.code, kTooFewPageFrames);
+      EXPECT_FALSE(engineInitialised);
+      EXPECT_EQ(platform::FreeMemory(), c.heap);  // every frame given back
+    } else {
+      EXPECT_TRUE(IsamStatus.ok) << c.heap;
+      EXPECT_EQ(result, c.frames) << c.heap;
+      IsamInit(0, c.heapToKeep, 0);
+      EXPECT_EQ(IsamStatus.code, kAlreadyInitialised);
+      EXPECT_EQ(frameCount, c.frames);
+      IsamExit();
+      EXPECT_TRUE(IsamStatus.ok);
+      EXPECT_EQ(platform::FreeMemory(), c.heap);
+    }
+  }
+  platform::SetNotionalHeap(std::nullopt);
+}
+
+TEST(EngineStart, NetworkKindsNotOfferedAreRefused) {
+  IsamInit(1, 0x40000000, 0);
+  EXPECT_EQ(IsamStatus.code, kNetworkStartFailed);
+  EXPECT_FALSE(engineInitialised);
+  ResetStatus();
+}
+
+TEST_F(EngineTest, NoMemoryForTheDatabaseRecord) {
+  IsamFile* file = nullptr;
+  auto Open = [&] { IsamOpen(file, Name(), false, false, false, false); };
+  IsamCreate(Name(), 297, 6, kSixKeys);
+  ASSERT_TRUE(IsamStatus.ok);
+  platform::SetNotionalHeap(100);  // the frames are already made
+  Open();
+  EXPECT_EQ(IsamStatus.code, kNoMemoryForOpen);
+  IsamCreate(Name(), 297, 6, kSixKeys);
+  EXPECT_EQ(IsamStatus.code, kNoMemoryForCreate);
+  platform::SetNotionalHeap(sizeof(IsamFile) + 10);
+  Open();
+  EXPECT_EQ(IsamStatus.code, kNoMemoryForDescriptors);
+  EXPECT_EQ(platform::FreeMemory(), sizeof(IsamFile) + 10);
+}
+
+}  // namespace
+}  // namespace isam_test
