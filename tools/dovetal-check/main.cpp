@@ -1,0 +1,64 @@
+// dovetal-check BASE: checks the structure of a database (BASE.DAT, BASE.IX)
+// without changing it. Prints one finding a line and a summary line.
+// Exit code: 0 sound, 1 findings, 2 the database could not be checked.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "isam/checker.h"
+#include "isam/database.h"
+#include "isam/page_stack.h"
+#include "isam/status.h"
+
+namespace {
+
+constexpr int kExitSound = 0;
+constexpr int kExitFindings = 1;
+constexpr int kExitNotChecked = 2;
+
+const char* WhyNotOpened(int code) {
+  switch (code) {
+    case isam::kFileNotFound: return "the data file does not exist";
+    case isam::kPathNotFound: return "the directory does not exist";
+    case isam::kDatabaseNotUsable:
+      return "the data file is marked as being changed by an open that never finished, or the index file cannot be opened";
+    case isam::kTooManyKeysInHeader: return "the data file's header names more than 10 keys";
+    case isam::kPageLengthNotWhole:
+    case isam::kDerivedKeyLengthOutOfRange: return "a key header of the index file is damaged";
+    case isam::kReadOnlyNeedsDia: return "its DIA file holds a journal that must be played back first";
+    case isam::kShortRead: return "a file is shorter than its header";
+    default: return "the engine refused it";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: dovetal-check BASE   (checks BASE.DAT and BASE.IX)\n");
+    return kExitNotChecked;
+  }
+  std::string base = argv[1];
+  isam::IsamInit(0, 0x40000000, 0);
+  if (!isam::IsamStatus.ok) {
+    std::fprintf(stderr, "dovetal-check: the engine cannot start (status %d)\n", isam::IsamStatus.code);
+    return kExitNotChecked;
+  }
+  isam::IsamFile* file = nullptr;
+  isam::IsamOpen(file, base, true, false, false, false);
+  if (!isam::IsamStatus.ok) {
+    int code = isam::IsamStatus.code;
+    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), WhyNotOpened(code), code);
+    isam::IsamExit();
+    return kExitNotChecked;
+  }
+  std::vector<std::string> findings = isam::CheckDatabase(*file);
+  for (const std::string& finding : findings) std::printf("%s\n", finding.c_str());
+  if (findings.empty())
+    std::printf("%s: sound (%d keys checked)\n", base.c_str(), file->keyCount);
+  else
+    std::printf("%s: %zu finding%s\n", base.c_str(), findings.size(), findings.size() == 1 ? "" : "s");
+  isam::IsamClose(file);
+  isam::IsamExit();
+  return findings.empty() ? kExitSound : kExitFindings;
+}
