@@ -1,6 +1,7 @@
 // Positions and codes of the key operations: what Find, Search and Next
 // return, where they leave the position, and how changes keep a walk going.
 #include "key_tree_fixture.h"
+#include "platform/little_endian.h"
 
 namespace isam_test {
 namespace {
@@ -181,6 +182,36 @@ TEST_F(KeyTreeTest, ChangesInvalidateOnlyTheirOwnKeysPosition) {
   reference = 20;
   IndexNext(file, 2, reference, key);
   EXPECT_EQ(key, KeyText(25));
+}
+
+}  // namespace
+}  // namespace isam_test
+
+namespace isam_test {
+namespace {
+
+using namespace isam;
+
+// In journal mode every change ends with its pages and key header written
+// through to the index file.
+TEST_F(KeyTreeTest, JournalModeWritesEachChangeThrough) {
+  CreateAndOpen({KeySpec{8, 0}});
+  Close();
+  IsamOpen(file, Name(), false, false, true, false);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  Add(10);
+  std::vector<uint8_t> index = Bytes("DB.IX");
+  ASSERT_GE(index.size(), 2u * 1060);
+  EXPECT_EQ(platform::ReadI32(index.data() + 16), 1);  // rootPage
+  EXPECT_EQ(platform::ReadI32(index.data() + 22), 1);  // entryCount
+  EXPECT_EQ(platform::ReadU16(index.data() + 1060), 1);  // page 1 holds the entry
+  Delete(10);
+  index = Bytes("DB.IX");
+  EXPECT_EQ(platform::ReadI32(index.data() + 0), 1);   // freeHead
+  EXPECT_EQ(platform::ReadI32(index.data() + 16), 0);  // rootPage
+  EXPECT_EQ(platform::ReadI32(index.data() + 22), 0);  // entryCount
+  IndexDelete(file, 1, 10, KeyText(10));
+  EXPECT_EQ(IsamStatus.code, kEntryNotFound);
 }
 
 }  // namespace
