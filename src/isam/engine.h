@@ -2,9 +2,13 @@
 // The indexed database engine: everything the program and the layers above
 // use of it.
 #include "isam/call_protocol.h"
+#include "isam/checker.h"
 #include "isam/database.h"
 #include "isam/engine_file.h"
 #include "isam/isam_file.h"
+#include "isam/key_delete.h"
+#include "isam/key_insert.h"
+#include "isam/key_search.h"
 #include "isam/net_state.h"
 #include "isam/page_stack.h"
 #include "isam/records.h"
