@@ -1,6 +1,7 @@
 // Positions and codes of the key operations: what Find, Search and Next
 // return, where they leave the position, and how changes keep a walk going.
 #include "key_tree_fixture.h"
+#include "platform/file_fault.h"
 #include "platform/little_endian.h"
 
 namespace isam_test {
@@ -212,6 +213,42 @@ TEST_F(KeyTreeTest, JournalModeWritesEachChangeThrough) {
   EXPECT_EQ(platform::ReadI32(index.data() + 22), 0);  // entryCount
   IndexDelete(file, 1, 10, KeyText(10));
   EXPECT_EQ(IsamStatus.code, kEntryNotFound);
+}
+
+}  // namespace
+}  // namespace isam_test
+
+namespace isam_test {
+namespace {
+
+using namespace isam;
+
+// A read that fails in the middle of a walk ends that step with the read's
+// code; the next step finds its way back from the caller's last entry.
+TEST_F(KeyTreeTest, WalkGoesOnAfterAFailedRead) {
+  CreateAndOpen({KeySpec{8, 0}});
+  for (int number = 1; number <= 2000; ++number) Add(number);
+  Close();
+  Reopen();  // no page in the stack: the next step must read
+  int32_t reference = 0;
+  std::string key;
+  IndexNext(file, 1, reference, key);
+  ASSERT_EQ(key, KeyText(1));
+  for (int number = 2; number <= 40; ++number) IndexNext(file, 1, reference, key);
+  ASSERT_EQ(key, KeyText(40));
+
+  platform::ArmFileFault(1, 6, ".IX");  // invalid handle on the next index read
+  DiscardPages(*file);
+  std::string failedKey = key;
+  int32_t failedReference = reference;
+  IndexNext(file, 1, failedReference, failedKey);
+  EXPECT_TRUE(platform::FileFaultFired());
+  EXPECT_EQ(IsamStatus.code, kInvalidHandle);
+  EXPECT_FALSE(file->keys[1].pathValid);
+
+  IndexNext(file, 1, reference, key);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  EXPECT_EQ(key, KeyText(41));
 }
 
 }  // namespace
