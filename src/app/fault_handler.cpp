@@ -40,7 +40,7 @@ int FaultHandler(const platform::RunTimeFault& fault) {
 
   // The engine's exit procedure: open databases are closed at every end.
   isam::IsamExit();
-  ConsoleLine("Runtime error " + std::to_string(fault.number) + " at " + address + " (" + fault.where + ").");
+  ConsoleLine("Dovetal ended by fault " + std::to_string(fault.number) + " at " + address + " (" + fault.where + ").");
   return exitCode;
 }
 

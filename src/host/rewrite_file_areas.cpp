@@ -37,13 +37,13 @@ void RewriteFileAreas() {
   }
   ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", kStatusAttribute);
 
-  long newNumber = 0;
+  const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
   for (const AreaNode* node = areaTable.head; node; node = node->next) {
     if (node->deleted) continue;
     std::vector<uint8_t> record = ReadRecord(areas, node->oldNumber);
     if (node->cleared)
       platform::WriteCountedString(record, kFileAreaNameOffset, kClearedAreaName, kFileAreaNameMaxLength);
-    WriteRecord(newAreas, ++newNumber, record);
+    WriteRecord(newAreas, newNumbers[node->oldNumber], record);
     std::string name = platform::ReadCountedString(record, kFileAreaNameOffset, kFileAreaNameMaxLength);
     ui::WriteCentered(4, "Area: " + ui::PadRight(name, kFileAreaNameMaxLength), kStatusAttribute);
   }

@@ -79,7 +79,7 @@ TEST_F(ShellTest, FaultBoxWaitsForAKeyAndGivesTheFaultNumber) {
                      "     Code = 150              \n" +
                      blank + "\n"
                      " Press any key when finished.....    \n"
-                     "Runtime error 150 at " + address + " (FILEAREA.DAT read).\n");
+                     "Dovetal ended by fault 150 at " + address + " (FILEAREA.DAT read).\n");
   // The same place gives the same address; another place another one.
   unsigned otherSegment, otherOffset;
   app::FaultAddress("DOVETAL.ERR write", otherSegment, otherOffset);

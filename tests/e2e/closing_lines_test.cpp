@@ -84,7 +84,7 @@ TEST(EndToEnd, AnUnwritableErrorLogEndsThroughTheFaultBoxWithTheFaultNumber) {
   EXPECT_LT(exitCode, 256);
   std::string screen = support::CapturePane(terminal);
   EXPECT_NE(screen.find("     Code = " + std::to_string(exitCode)), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Runtime error " + std::to_string(exitCode) + " at "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Dovetal ended by fault " + std::to_string(exitCode) + " at "), std::string::npos) << screen;
   ExpectTerminalUsable(terminal);
 }
 
