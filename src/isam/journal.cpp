@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "isam/page_stack.h"
+#include "isam/status.h"
 
 namespace isam {
 
@@ -20,7 +21,19 @@ void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image) {
 
 void JournalHeader(IsamFile&, int, const uint8_t*, int32_t) {}
 void ResetJournal(IsamFile&) {}
-void RollbackJournal(IsamFile&) {}
+// Nothing is recorded yet, so a journal of this open holds only its
+// placeholder byte and playing it back is nothing. A journal that holds
+// records (left by the host's programs or a broken run) cannot be played back
+// yet: it is reported as a failed playback and left in place, never erased
+// unplayed by an open that would then drop the DIA file.
+void RollbackJournal(IsamFile& file) {
+  if (!IsamStatus.ok || file.diaFile.handle < 0) return;
+  int64_t position = file.diaFile.position;
+  int64_t size = 0;
+  FileSeekEnd(file.diaFile, size);
+  file.diaFile.position = position;
+  if (IsamStatus.ok && size > 1) SetFailure(kRollbackFailed);
+}
 void FlushJournal(IsamFile&) {}
 
 }  // namespace isam

@@ -214,6 +214,17 @@ TEST_F(DatabaseFilesTest, DiaFileFollowsTheMode) {
   Open(true);
   EXPECT_EQ(IsamStatus.code, kReadOnlyNeedsDia);  // a journal a reader cannot play back
   EXPECT_EQ(Bytes("DB.DIA").size(), 5u);
+
+  // A journal with records that cannot be played back is kept, whatever the
+  // mode: erasing it unplayed would lose the before-images.
+  std::vector<uint8_t> data = Bytes("DB.DAT");
+  for (bool journalMode : {false, true}) {
+    Open(false, journalMode);
+    EXPECT_EQ(IsamStatus.code, kRollbackFailed) << journalMode;
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(Bytes("DB.DIA"), (std::vector<uint8_t>{0, 1, 0, 0, 0})) << journalMode;
+    EXPECT_EQ(Bytes("DB.DAT"), data);
+  }
 }
 
 TEST_F(DatabaseFilesTest, EveryOpenFailureIsUndone) {
