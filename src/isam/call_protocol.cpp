@@ -72,6 +72,8 @@ void MarkModified(IsamFile& file) {
   if (file.journalMode) return;
   const uint8_t changing = 1;
   FileWriteAt(file.dataFile, kModificationFlagOffset, 1, &changing);
+  // The flag must be on disk before any change: the next change tries again.
+  if (!IsamStatus.ok) file.modified = false;
 }
 
 }  // namespace isam

@@ -28,7 +28,8 @@ void LeaveCall(IsamFile* file);
 
 // Before the first change of an open: sets `modified` and, outside journal
 // mode, writes 1 into byte 20 of the data file. A failed write is left in
-// IsamStatus for the caller, which stops.
+// IsamStatus for the caller, which stops; `modified` then stays false, so the
+// next change writes the flag again before it changes anything.
 void MarkModified(IsamFile& file);
 
 }  // namespace isam

@@ -153,6 +153,16 @@ TEST_F(RecordTest, FailedRecordWriteGivesTheSlotBack) {
   EXPECT_EQ(Add('z'), 3);
 }
 
+TEST_F(RecordTest, FailedFlagWriteIsRetriedByTheNextChange) {
+  platform::ArmFileFault(1, platform::kDosGeneralFailure, "DB.DAT");  // byte 20
+  int32_t number = 0;
+  RecordAdd(file, number, Filled('x').data());
+  EXPECT_EQ(IsamStatus.code, kOtherFailure);
+  EXPECT_EQ(Bytes("DB.DAT").size(), static_cast<size_t>(kLength));  // nothing written
+  EXPECT_EQ(Add('a'), 1);
+  EXPECT_EQ(Bytes("DB.DAT")[20], 1);
+}
+
 TEST_F(RecordTest, FailedChainWriteLeavesTheChainAlone) {
   Add('a');
   platform::ArmFileFault(1, platform::kDosGeneralFailure, "DB.DAT");
