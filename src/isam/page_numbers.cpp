@@ -30,6 +30,12 @@ bool InAllocatedRange(const KeyDescriptor& descriptor, int32_t number) {
 
 int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
+  // A damaged header's count must not hand out number 0 (the header record,
+  // or slot 0 with the key headers) nor run past the largest number.
+  if (descriptor.allocCount < 0 || (descriptor.freeHead == -1 && descriptor.allocCount == INT32_MAX)) {
+    SetFailure(kChainCorrupt);
+    return 0;
+  }
   if (descriptor.freeHead == -1) {
     int32_t number = descriptor.allocCount + 1;
     if (keyNumber != 0 && number > file.slotCount) {

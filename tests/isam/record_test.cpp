@@ -133,6 +133,17 @@ TEST_F(RecordTest, CorruptChainIsRefusedAndNothingWritten) {
   }
   file->keys[0].freeHead = -1;
   file->keys[0].freeCount = 0;
+  // A damaged count would append over the header record or past the last number.
+  for (int32_t allocCount : {-1, INT32_MAX}) {
+    file->keys[0].allocCount = allocCount;
+    std::vector<uint8_t> before = Bytes("DB.DAT");
+    int32_t number = 0;
+    RecordAdd(file, number, Filled('x').data());
+    EXPECT_EQ(IsamStatus.code, kChainCorrupt) << allocCount;
+    EXPECT_EQ(Bytes("DB.DAT"), before) << allocCount;
+    EXPECT_EQ(file->keys[0].allocCount, allocCount);
+  }
+  file->keys[0].allocCount = 3;
 }
 
 TEST_F(RecordTest, FailedRecordWriteGivesTheSlotBack) {
