@@ -3,8 +3,6 @@
 // nothing: every host file is as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 
 #include "support/host_fixture.h"
 #include "support/temp_dir.h"
@@ -12,12 +10,7 @@
 
 namespace {
 
-std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    files[entry.path().filename().string()] = support::ReadFileBytes(entry.path().string());
-  return files;
-}
+using support::FilesIn;
 
 TEST(EndToEnd, EditorJourneyQuitChangesNoHostFile) {
   support::TempDir home;

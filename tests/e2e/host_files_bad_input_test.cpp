@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -17,12 +16,7 @@
 
 namespace {
 
-std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    files[entry.path().filename().string()] = support::ReadFileBytes(entry.path().string());
-  return files;
-}
+using support::FilesIn;
 
 void Truncate(const std::string& path, size_t size) {
   std::vector<uint8_t> bytes = support::ReadFileBytes(path);

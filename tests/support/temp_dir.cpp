@@ -31,4 +31,11 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 
 bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
 }  // namespace support

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary directory for one test, removed with everything in it.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,7 @@ struct TempDir {
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool PathExists(const std::string& path);
+// Every file directly in `dir`, by name, with its bytes.
+std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir);
 
 }  // namespace support

@@ -1,0 +1,81 @@
+// The run from the editor's F10 to the end: nothing is written when nothing
+// changed; otherwise the status line, every host file step and the
+// completion dialog.
+#include <gtest/gtest.h>
+
+#include "app/shell.h"
+#include "host/action_log.h"
+#include "shell_fixture.h"
+#include "support/host_fixture.h"
+#include "support/rewrite_fixture.h"
+#include "ui/keys.h"
+#include "ui/text.h"
+
+namespace {
+
+using apptest::ShellTest;
+
+using support::FilesIn;
+
+struct ProcessChangesTest : ShellTest {
+  support::TempDir home;
+  void SetUp() override {
+    ShellTest::SetUp();
+    host::OverrideActionLogDirectory(work.path);
+    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 12);
+    support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
+    support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+  }
+  void TearDown() override {
+    host::OverrideActionLogDirectory({});
+    ShellTest::TearDown();
+  }
+  int Run() {
+    char program[] = "dovetal";
+    char* argv[] = {program, home.path.data(), nullptr};
+    return app::RunShell(2, argv);
+  }
+};
+
+TEST_F(ProcessChangesTest, F10WithNothingChangedWritesNothing) {
+  auto before = FilesIn(home.path);
+  keys.keys = {ui::kKeySpace, ui::kKeyF10};  // a tag alone is no change
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FilesIn(home.path), before);
+  EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
+  EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
+}
+
+TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
+  std::vector<std::string> rows;
+  std::vector<uint8_t> attributes;
+  keys.keys = {ui::kKeyAltD, ui::kKeyF10};
+  keys.whenEmpty = [&] {  // the completion dialog waits for its key
+    for (int row = 9; row <= 15; ++row) rows.push_back(ui::RowText(row));
+    for (auto [column, row] : {std::pair{22, 9}, {58, 15}, {40, 12}, {30, 11}, {36, 9}, {1, 25}, {80, 25}})
+      attributes.push_back(ui::CellAt(column, row).attribute);
+    rows.push_back(ui::RowText(25));
+    keys.keys.push_back('x');
+    keys.whenEmpty = nullptr;
+  };
+  EXPECT_EQ(Run(), 0);
+
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0].substr(21, 37), "\xDA" + std::string(13, '\xC4') + " Status " + std::string(14, '\xC4') + "\xBF");
+  EXPECT_EQ(rows[2].substr(22, 35), "       Process is complete!        ");
+  EXPECT_EQ(rows[4].substr(22, 35), "         Press any key...          ");
+  EXPECT_EQ(rows[6].substr(21, 37), "\xC0" + std::string(35, '\xC4') + "\xD9");
+  EXPECT_EQ(attributes, (std::vector<uint8_t>{0x1F, 0x1F, 0x1F, 0x1F, 0x2F, 0xB4, 0xB4}));
+  EXPECT_EQ(rows[7], ui::PadRight(" Standby....Processing Changes!", 80));
+
+  // Afterwards the status line is empty, red on cyan, and every step has run.
+  EXPECT_EQ(ui::RowText(25), std::string(80, ' '));
+  EXPECT_EQ(ui::CellAt(1, 25).attribute, 0x34);
+  EXPECT_EQ(ui::CellAt(80, 25).attribute, 0x34);
+  EXPECT_EQ(ui::OpenWindowCount(), 0);
+  for (const char* written : {"FILEAREA.DVT", "CONFDESC.DVT"}) EXPECT_TRUE(support::PathExists(home.path + written));
+  EXPECT_TRUE(support::PathExists(work.path + "DOVETAL.LOG"));
+  EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
+}
+
+}  // namespace
