@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "ui/cp437.h"
 #include "ui/key_source.h"
 #include "ui/terminal.h"
 
@@ -22,7 +23,10 @@ void ConsoleLine(std::string_view text) {
     return;
   }
   ui::EndTerminal();
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // A line may carry host bytes (a path in the fault line): shown as glyphs,
+  // never as control sequences.
+  std::string shown = ui::Cp437ToUtf8(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

@@ -39,4 +39,22 @@ int UnicodeToCp437(char32_t character) {
   return -1;
 }
 
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string utf8;
+  for (char byte : text) {
+    char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(byte));
+    if (glyph < 0x80) {
+      utf8 += static_cast<char>(glyph);
+    } else if (glyph < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (glyph >> 6));
+      utf8 += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (glyph >> 12));
+      utf8 += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (glyph & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 }  // namespace ui

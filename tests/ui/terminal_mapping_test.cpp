@@ -22,6 +22,9 @@ TEST(Cp437Glyphs, EveryByteIsAPrintableGlyphAndTypedGlyphsMapBack) {
   EXPECT_EQ(ui::Cp437ToUnicode(196), U'\u2500');
   EXPECT_EQ(ui::Cp437ToUnicode(127), U'\u2302');
   EXPECT_EQ(ui::UnicodeToCp437(U'\u20AC'), -1);   // no euro sign in code page 437
+  // Lines for the normal terminal: plain text unchanged, every other byte its glyph in UTF-8.
+  EXPECT_EQ(ui::Cp437ToUtf8("C:\\HOST\\NODEINFO.DAT"), "C:\\HOST\\NODEINFO.DAT");
+  EXPECT_EQ(ui::Cp437ToUtf8("\x1b[2J\x82\xB1\x7F"), "\u2190[2J\u00E9\u2592\u2302");
 }
 
 TEST(TerminalKeys, EscapeAndACharacterMakeOneKey) {
