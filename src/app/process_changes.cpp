@@ -7,6 +7,7 @@
 #include "host/rewrite_conference_access.h"
 #include "host/rewrite_file_areas.h"
 #include "host/rewrite_security_levels.h"
+#include "host/status_window.h"
 #include "host/update_area_counts.h"
 #include "ui/key_source.h"
 #include "ui/screen.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr uint8_t kStandbyAttribute = 0xB4;     // blinking red on cyan
 constexpr uint8_t kStatusLineAttribute = 0x34;  // red on cyan
-constexpr uint8_t kDialogAttribute = 0x1F;      // white on blue
-constexpr uint8_t kDialogTitleAttribute = 0x2F; // white on green
 
 // The status line is row 25 of the screen, whatever window the editor left.
 void WriteStatusLine(std::string_view text, uint8_t attribute) {
@@ -28,16 +27,12 @@ void WriteStatusLine(std::string_view text, uint8_t attribute) {
 }
 
 void ShowCompletionDialog() {
-  ui::SetGrowing(true);
-  bool opened = ui::OpenWindow(
-      {22, 9, 58, 15, true, kDialogAttribute, kDialogAttribute, kDialogTitleAttribute, " Status "});
-  ui::SetGrowing(false);
-  if (!opened) return;
+  if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
-  ui::WriteCentered(2, "Process is complete!", kDialogAttribute);
-  ui::WriteCentered(4, "Press any key...", kDialogAttribute);
+  ui::WriteCentered(2, "Process is complete!", host::kStatusAttribute);
+  ui::WriteCentered(4, "Press any key...", host::kStatusAttribute);
   ui::ReadKey();
-  ui::CloseWindow();
+  host::CloseStatusWindow();
 }
 
 }  // namespace

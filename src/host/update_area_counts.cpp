@@ -1,7 +1,9 @@
 #include "host/update_area_counts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/area_table.h"
 #include "host/host_config.h"
@@ -16,11 +18,10 @@ namespace host {
 
 namespace {
 
+// The areas that are not deleted (cleared ones count): the highest new number.
 uint16_t KeptAreaCount() {
-  uint16_t count = 0;
-  for (const AreaNode* node = areaTable.head; node; node = node->next)
-    if (!node->deleted) ++count;
-  return count;
+  const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
+  return static_cast<uint16_t>(*std::max_element(newNumbers.begin(), newNumbers.end()));
 }
 
 }  // namespace

@@ -227,6 +227,4 @@ void EndTerminal() {
   InstallKeySource(nullptr);
 }
 
-bool TerminalActive() { return terminal.active != 0; }
-
 }  // namespace ui

@@ -14,6 +14,4 @@ bool StartTerminal();
 // the terminal is not in full-screen mode. Safe to call more than once.
 void EndTerminal();
 
-bool TerminalActive();
-
 }  // namespace ui
