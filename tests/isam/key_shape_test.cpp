@@ -119,6 +119,7 @@ TEST_F(KeyTreeTest, FullLeafPassesItemsToANeighbourBeforeSplitting) {
       {"right neighbour with room", {62, 40}, 0, {52, 51}, 0},
       {"last child uses its left neighbour", {40, 62}, 1, {51, 52}, 0},
       {"left neighbour full: split, however much room further away", {40, 62, 62}, 2, {40, 62, 31}, 1},
+      {"right neighbour full: split, the left one is not tried", {40, 62, 62}, 1, {40, 31, 62}, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
