@@ -41,7 +41,12 @@ TEST_F(ProcessChangesTest, F10WithNothingChangedWritesNothing) {
   auto before = FilesIn(home.path);
   keys.keys = {ui::kKeySpace, ui::kKeyF10};  // a tag alone is no change
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(FilesIn(home.path), before);
+  // Every host file as it was, and no backup or temporary file beside them
+  // (the file database, created at start-up when missing, is not looked at).
+  auto after = FilesIn(home.path);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
+  for (const char* name : {"FILEAREA.DVT", "FILEAREA.$$$", "CONFDESC.DVT", "CONFDESC.$$$"})
+    EXPECT_FALSE(support::PathExists(home.path + name)) << name;
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
   EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
 }

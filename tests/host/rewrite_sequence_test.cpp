@@ -21,26 +21,61 @@
 #include "support/host_fixture.h"
 #include "support/rewrite_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/key_source.h"
 #include "ui/screen.h"
 
 namespace {
+
+struct StatusWindow {
+  int left, top, right, bottom;
+  std::string title;
+};
 
 struct Step {
   const char* name;
   void (*run)();
   std::vector<std::string> files;  // what the step writes
+  StatusWindow window;
 };
 
 const std::vector<Step>& Steps() {
   static const std::vector<Step> steps = {
-      {"RewriteFileAreas", host::RewriteFileAreas, {"FILEAREA.DAT", "FILEAREA.DVT"}},
-      {"RewriteConferenceAccess", host::RewriteConferenceAccess, {"CONFDESC.DAT", "CONFDESC.DVT"}},
-      {"UpdateAreaCounts", host::UpdateAreaCounts, {"MAKEWILD.DAT", "NODEINFO.DAT"}},
-      {"RewriteSecurityLevels", host::RewriteSecurityLevels, {"SECLEVEL.DAT"}},
-      {"WriteActionLog", host::WriteActionLog, {"DOVETAL.LOG"}},
+      {"RewriteFileAreas", host::RewriteFileAreas, {"FILEAREA.DAT", "FILEAREA.DVT"}, {20, 9, 60, 15, " Status "}},
+      {"RewriteConferenceAccess", host::RewriteConferenceAccess, {"CONFDESC.DAT", "CONFDESC.DVT"},
+       {20, 9, 60, 15, " Updating File Access "}},
+      {"UpdateAreaCounts", host::UpdateAreaCounts, {"MAKEWILD.DAT", "NODEINFO.DAT"},
+       {22, 9, 58, 15, " Updating MAKEWILD.DAT "}},
+      {"RewriteSecurityLevels", host::RewriteSecurityLevels, {"SECLEVEL.DAT"},
+       {22, 9, 58, 15, " Updating SECURITY.DAT "}},
+      {"WriteActionLog", host::WriteActionLog, {"DOVETAL.LOG"}, {22, 9, 58, 15, " Status "}},
   };
   return steps;
 }
+
+// Keeps the screen as it is shown right after each window opens.
+struct WindowRecorder : ui::KeySource {
+  struct Shown {
+    std::vector<std::string> rows;  // screen rows 1..25
+    std::vector<std::vector<uint8_t>> attributes;
+  };
+  std::vector<Shown> opened;
+  int windowsShown = 0;
+  void Show() override {
+    int windows = ui::OpenWindowCount();
+    if (windows > windowsShown) {
+      Shown shown;
+      for (int row = 1; row <= ui::kScreenRows; ++row) {
+        shown.rows.push_back(ui::RowText(row));
+        shown.attributes.emplace_back();
+        for (int column = 1; column <= ui::kScreenColumns; ++column)
+          shown.attributes.back().push_back(ui::CellAt(column, row).attribute);
+      }
+      opened.push_back(shown);
+    }
+    windowsShown = windows;
+  }
+  ui::Key NextKey() override { return ui::kKeyEscape; }
+};
 
 using Snapshot = std::map<std::string, std::vector<uint8_t>>;  // absent files are missing
 
@@ -115,6 +150,32 @@ TEST_F(RewriteSequenceTest, AStepWithoutItsWindowIsSkippedAndTheOthersRun) {
       for (const std::string& name : Steps()[i].files)
         EXPECT_EQ(Same(before, after, name), i == skipped) << name << " with " << Steps()[skipped].name << " skipped";
     EXPECT_TRUE(recorder.reports().empty());
+  }
+}
+
+TEST_F(RewriteSequenceTest, EachStepShowsItsOwnStatusWindow) {
+  Prepare();
+  WindowRecorder screen;
+  ui::InstallKeySource(&screen);
+  for (const Step& step : Steps()) step.run();
+  ui::InstallKeySource(nullptr);
+  ASSERT_EQ(screen.opened.size(), Steps().size());
+  for (size_t i = 0; i < Steps().size(); ++i) {
+    const StatusWindow& window = Steps()[i].window;
+    const WindowRecorder::Shown& shown = screen.opened[i];
+    SCOPED_TRACE(Steps()[i].name);
+    const std::string& top = shown.rows[window.top - 1];
+    const std::string& bottom = shown.rows[window.bottom - 1];
+    EXPECT_EQ(top[window.left - 1], '\xDA');
+    EXPECT_EQ(top[window.right - 1], '\xBF');
+    EXPECT_EQ(bottom[window.left - 1], '\xC0');
+    EXPECT_EQ(bottom[window.right - 1], '\xD9');
+    const int width = window.right - window.left - 1;
+    const int titleColumn = window.left + 1 + (width - static_cast<int>(window.title.size())) / 2;
+    EXPECT_EQ(top.substr(titleColumn - 1, window.title.size()), window.title);
+    EXPECT_EQ(shown.attributes[window.top - 1][titleColumn - 1], 0x2F);
+    EXPECT_EQ(shown.attributes[window.top - 1][window.left - 1], 0x1F);
+    EXPECT_EQ(shown.attributes[window.top][window.left], 0x1F);  // inside
   }
 }
 
