@@ -18,6 +18,7 @@ namespace platform {
 constexpr int kFaultShortRead = 150;      // fewer bytes read than a record holds
 constexpr int kFaultShortWrite = 151;     // fewer bytes written than asked (disk full)
 constexpr int kFaultPartialRecord = 152;  // a record file whose length is not whole records
+constexpr int kFaultTooManyAreas = 153;   // more file areas than a 16-bit area number can tell apart
 constexpr int kFaultOutOfMemory = 160;    // the heap cannot give what is needed
 
 struct RunTimeFault {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "host/area_table.h"
 #include "host/host_records.h"
@@ -118,3 +119,20 @@ TEST_F(AreaTableReadTest, AFailingReadIsARunTimeFaultWithTheDosError) {
 }
 
 }  // namespace
+
+TEST(AreaTableReadLimits, MoreAreasThanAnAreaNumberHoldsIsARunTimeFault) {
+  TempDir home;
+  support::ReportRecorder recorder;
+  ui::InitScreen();
+  host::homeDir = home.path;
+  // A sparse file of 65,536 whole records: area 65,536 would wrap to 0.
+  const std::string fileAreas = home.path + "FILEAREA.DAT";
+  WriteFileBytes(fileAreas, {});
+  ASSERT_EQ(truncate(fileAreas.c_str(), 65536L * static_cast<long>(host::kFileAreaRecordSize)), 0);
+  try {
+    host::ReadAreaTable();
+    FAIL() << "no fault";
+  } catch (const platform::RunTimeFault& fault) {
+    EXPECT_EQ(fault.number, platform::kFaultTooManyAreas);
+  }
+}
