@@ -33,6 +33,8 @@ void ReplaceWithBackup(const std::string& current, const std::string& backup, co
   ReplaceFile(current, backup);
   if (platform::FileExists(current)) platform::RaiseFault(platform::kDosAccessDenied, "no backup of " + current);
   ReplaceFile(replacement, current);
+  if (!platform::FileExists(current))
+    platform::RaiseFault(platform::kDosAccessDenied, "cannot put " + replacement + " in place of " + current);
 }
 
 }  // namespace host

@@ -12,6 +12,10 @@
 //  (3) The current file is replaced only after its backup has been made; if
 //      the current file is still there after the backup step, the new file is
 //      not put in its place.
+//  (4) When the replacement does not take the current file's place (it
+//      cannot be opened, say), that is a run-time fault, never a quiet end
+//      with no current file: the old records are then in the backup and the
+//      new ones still in NAME.$$$.
 // Failures of the close, erase and rename are run-time faults.
 #include <string>
 
@@ -22,7 +26,8 @@ namespace host {
 void ReplaceFile(const std::string& source, const std::string& target);
 
 // `current` becomes `backup`, then `replacement` becomes `current`; a
-// run-time fault when the backup could not be made, before `current` changes.
+// run-time fault when the backup could not be made, before `current` changes,
+// and when `replacement` did not become `current`.
 void ReplaceWithBackup(const std::string& current, const std::string& backup, const std::string& replacement);
 
 }  // namespace host
