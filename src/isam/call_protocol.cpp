@@ -76,4 +76,11 @@ void MarkModified(IsamFile& file) {
   if (!IsamStatus.ok) file.modified = false;
 }
 
+void NoteFailedChange(IsamFile& file) {
+  if (IsamStatus.ok || file.journalMode || !file.modified) return;
+  // An insertion that met an equal entry reports it with code 0 until IndexAdd names it.
+  if (IsamStatus.code == kOk || IsamStatus.code == kDuplicateKey || IsamStatus.code == kEntryNotFound) return;
+  file.changeFailed = true;
+}
+
 }  // namespace isam

@@ -32,4 +32,9 @@ void LeaveCall(IsamFile* file);
 // next change writes the flag again before it changes anything.
 void MarkModified(IsamFile& file);
 
+// After the work of a change: a failure once the database is marked modified
+// (other than finding a duplicate or no matching entry, which change nothing)
+// sets changeFailed, outside journal mode, where it is not rolled back.
+void NoteFailedChange(IsamFile& file);
+
 }  // namespace isam

@@ -31,7 +31,7 @@ void CloseDatabase(IsamFile*& file) {
       if (IsamStatus.ok) FlushKeyHeaders(database);
       if (!IsamStatus.ok) return;
     }
-    WriteKeyHeader(database, 0);  // with the modification flag 0
+    WriteKeyHeader(database, 0);  // flag 0, unless a change failed part-way
     if (!IsamStatus.ok) return;
   }
   bool closeFailed = false;

@@ -40,7 +40,8 @@ void EncodeDataHeader(const DataHeader& header, uint8_t* bytes);  // 21 bytes
 DataHeader DecodeDataHeader(const uint8_t* bytes);                // 21 bytes
 
 struct IsamFile;
-// The header as written back from descriptor entry 0: flag 0.
+// The header as written back from descriptor entry 0: flag 0, or 1 once a
+// change failed part-way (changeFailed).
 DataHeader DataHeaderOf(const IsamFile& file);
 
 struct IsamFile {
@@ -55,6 +56,10 @@ struct IsamFile {
   // when the file is made, so descriptor addresses stay put while it is open.
   std::vector<KeyDescriptor> keys;
   bool modified = false;
+  // A change failed part-way outside journal mode: pages, headers or records
+  // may be half changed and nothing can undo them, so the close leaves the
+  // modification flag 1 and the next open refuses the database (10010).
+  bool changeFailed = false;
   bool readOnly = false;
   bool journalMode = false;
   std::unique_ptr<NetState> netState;  // present exactly for a multi-user open

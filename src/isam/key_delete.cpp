@@ -128,6 +128,7 @@ void IndexDelete(IsamFile* file, int keyNumber, int32_t dataReference, std::stri
   if (IsamStatus.ok) {
     Deletion deletion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
     Delete(deletion);
+    NoteFailedChange(*file);
     if (file->journalMode) CloseKeyChangeJournal(*file, kIndexDeleteRolledBack);
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kEntryNotFound);
   }

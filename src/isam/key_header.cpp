@@ -52,7 +52,8 @@ DataHeader DecodeDataHeader(const uint8_t* bytes) {
 
 DataHeader DataHeaderOf(const IsamFile& file) {
   const KeyDescriptor& entry = file.keys[0];
-  return DataHeader{entry.freeHead, entry.freeCount, entry.allocCount, entry.pageLength, file.keyCount, 0};
+  uint8_t flag = file.changeFailed ? 1 : 0;
+  return DataHeader{entry.freeHead, entry.freeCount, entry.allocCount, entry.pageLength, file.keyCount, flag};
 }
 
 void WriteKeyHeader(IsamFile& file, int keyNumber) {

@@ -136,6 +136,7 @@ void IndexAdd(IsamFile* file, int keyNumber, int32_t dataReference, std::string_
     } else {
       Insertion insertion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
       Insert(insertion);
+      NoteFailedChange(*file);
       if (file->journalMode) CloseKeyChangeJournal(*file, kIndexAddRolledBack);
     }
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kDuplicateKey);

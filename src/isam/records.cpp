@@ -126,6 +126,7 @@ void RecordAdd(IsamFile* file, int32_t& recordNumber, const void* buffer) {
   EnterCall(file, kClassRecordChange);
   if (IsamStatus.ok) {
     AddRecord(*file, recordNumber, buffer);
+    NoteFailedChange(*file);
     FinishRecordChange(*file, kRecordAddRolledBack);
   }
   LeaveCall(file);
@@ -139,6 +140,7 @@ void RecordDelete(IsamFile* file, int32_t recordNumber) {
       SetFailure(kRecordNumberOutOfRange);
     } else {
       DeleteRecord(*file, recordNumber);
+      NoteFailedChange(*file);
       FinishRecordChange(*file, kRecordDeleteRolledBack);
     }
   }
