@@ -50,10 +50,15 @@ std::vector<uint8_t> ReadRecord(const RecordFile& file, long number) {
 
 void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record) {
   if (record.size() != file.recordSize) Fault(platform::kFaultShortWrite, file, "wrong record size for");
+  WriteRecords(file, number, record);
+}
+
+void WriteRecords(const RecordFile& file, long firstNumber, std::span<const uint8_t> records) {
+  if (records.size() % file.recordSize != 0) Fault(platform::kFaultShortWrite, file, "partial record for");
   size_t put = 0;
-  int64_t offset = static_cast<int64_t>(number - 1) * static_cast<int64_t>(file.recordSize);
-  if (int error = platform::OsWrite(file.handle, offset, record.data(), file.recordSize, put)) Fault(error, file, "writing");
-  if (put != file.recordSize) Fault(platform::kFaultShortWrite, file, "short write to");
+  int64_t offset = static_cast<int64_t>(firstNumber - 1) * static_cast<int64_t>(file.recordSize);
+  if (int error = platform::OsWrite(file.handle, offset, records.data(), records.size(), put)) Fault(error, file, "writing");
+  if (put != records.size()) Fault(platform::kFaultShortWrite, file, "short write to");
 }
 
 void AppendRecord(const RecordFile& file, std::span<const uint8_t> record) {

@@ -27,6 +27,9 @@ long RecordCount(const RecordFile& file);
 // Record n, counted from 1.
 std::vector<uint8_t> ReadRecord(const RecordFile& file, long number);
 void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record);
+// Whole records from `firstNumber` on, in one write: a file patched in place
+// is then either still old or wholly new when the write fails.
+void WriteRecords(const RecordFile& file, long firstNumber, std::span<const uint8_t> records);
 void AppendRecord(const RecordFile& file, std::span<const uint8_t> record);
 // Puts what was written on the disk before the file is renamed into place.
 void CommitRecordFile(const RecordFile& file);

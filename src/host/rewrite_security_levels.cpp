@@ -41,18 +41,21 @@ void RewriteSecurityLevels() {
     return;
   }
 
+  // Every level is read and remapped before any is written, and all are
+  // written back in one write: a failure leaves the file wholly old or wholly
+  // new, never some levels in the new numbering and the rest in the old.
   const long levelCount = RecordCount(levels);
-  std::vector<std::vector<uint8_t>> records;
-  for (long number = 1; number <= levelCount; ++number) records.push_back(ReadRecord(levels, number));
-
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
+  std::vector<uint8_t> remapped;
+  remapped.reserve(static_cast<size_t>(levelCount) * kSecurityLevelRecordSize);
   for (long number = 1; number <= levelCount; ++number) {
-    std::vector<uint8_t>& record = records[static_cast<size_t>(number - 1)];
+    std::vector<uint8_t> record = ReadRecord(levels, number);
     ui::ClearWindow();
     RemapAccess(record, kSecurityLevelDownloadOffset, newNumbers, "Security Level (D/L): ", 2);
     RemapAccess(record, kSecurityLevelUploadOffset, newNumbers, "Security Level (U/L): ", 3);
-    WriteRecord(levels, number, record);
+    remapped.insert(remapped.end(), record.begin(), record.end());
   }
+  if (!remapped.empty()) WriteRecords(levels, 1, remapped);
 
   CloseRecordFile(levels);
   CloseStatusWindow();

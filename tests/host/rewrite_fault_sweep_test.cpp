@@ -12,8 +12,7 @@
 //    .DVT; a .DAT that is there is exactly old or exactly new; a missing .DAT
 //    (between the two renames) has the new content whole in .$$$;
 //  - MAKEWILD.DAT and NODEINFO.DAT are each old or new;
-//  - SECLEVEL.DAT, patched in place record by record, holds whole records,
-//    new ones first and old ones after (never a torn record);
+//  - SECLEVEL.DAT, patched in place in one write, is old or new;
 //  - DOVETAL.LOG is the earlier log, or the earlier log and the whole entry
 //    (with no earlier log, an empty one where the write failed).
 #include <gtest/gtest.h>
@@ -173,23 +172,6 @@ void ExpectOldOrNew(const Files& now, const Files& before, const Files& after, c
   EXPECT_TRUE(nowBytes == Find(before, name) || nowBytes == Find(after, name)) << name << " neither old nor new";
 }
 
-// Whole records only, each old or new, the new ones a leading run.
-void ExpectSecurityLevelsWhole(const Files& now, const Files& before, const Files& after) {
-  const std::vector<uint8_t>& nowBytes = now.at("SECLEVEL.DAT");
-  const std::vector<uint8_t>& oldBytes = before.at("SECLEVEL.DAT");
-  ASSERT_EQ(nowBytes.size(), oldBytes.size());
-  const size_t size = host::kSecurityLevelRecordSize;
-  bool oldSeen = false;
-  for (size_t number = 1; number * size <= nowBytes.size(); ++number) {
-    const auto record = support::RecordOf(nowBytes, size, number);
-    const bool isNew = record == support::RecordOf(after.at("SECLEVEL.DAT"), size, number);
-    const bool isOld = record == support::RecordOf(oldBytes, size, number);
-    EXPECT_TRUE(isNew || isOld) << "security level " << number << " torn";
-    if (isOld && !isNew) oldSeen = true;
-    EXPECT_FALSE(oldSeen && isNew && !isOld) << "security level " << number << " new behind an old one";
-  }
-}
-
 // A log that was not there may be left empty: created, then its write failed.
 void ExpectLogWhole(const Files& now, const Files& before, const Files& after) {
   const auto nowLog = Find(now, "DOVETAL.LOG"), oldLog = Find(before, "DOVETAL.LOG");
@@ -244,7 +226,7 @@ TEST_P(RewriteFaultSweepTest, EveryFailedFileOperationLeavesTheHostFilesWhole) {
     ExpectReplacedFileWhole(now, before, after, "CONFDESC");
     ExpectOldOrNew(now, before, after, "MAKEWILD.DAT");
     ExpectOldOrNew(now, before, after, "NODEINFO.DAT");
-    ExpectSecurityLevelsWhole(now, before, after);
+    ExpectOldOrNew(now, before, after, "SECLEVEL.DAT");
     ExpectLogWhole(now, before, after);
     if (HasFailure()) break;  // one broken point is enough to look at
   }
