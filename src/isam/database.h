@@ -9,8 +9,6 @@
 
 namespace isam {
 
-constexpr size_t kMaxDatabaseName = 192;
-
 // keyTable holds 10 pairs (key length 1..30, duplicates allowed 0/1); only
 // the first keyCount are used. The database is not left open.
 void IsamCreate(std::string_view name, int32_t recordLength, uint16_t keyCount, const KeySpec* keyTable);

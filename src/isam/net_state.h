@@ -11,8 +11,6 @@ struct NetState {
   bool readLocked = false;   // the read lock (own slot) is held
   bool autoLocked = false;   // EnterCall took a read lock for this call
   bool allReadOnly = false;  // no locking at all
-  bool refreshAll = false;   // next acquire treats everything as changed
-  bool refillAll = false;    // refill the dialog area at the exclusive release
   int32_t areaSize = 0;      // dialog area size minus its 3-byte head
   uint16_t slotSize = 0;     // bytes of one station's change set
   uint16_t stationNumber = 0;

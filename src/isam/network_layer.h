@@ -11,7 +11,6 @@
 namespace isam {
 
 constexpr int32_t kExclusiveLockTimeoutMs = 4 * 768;
-constexpr int32_t kReadLockTimeoutMs = 768;
 constexpr int32_t kLockStepMs = 64;
 constexpr uint16_t kDialogMark = 2000;
 
