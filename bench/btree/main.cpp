@@ -4,109 +4,67 @@
 // and the peak memory after each size, which must stay flat: the page stack
 // is fixed and the keys are computed, not stored.
 //
+// When built with SQLite, the same keys in the same order then run against
+// an SQLite database file, once with a cache about the size of the page
+// stack and once with SQLite's default cache, and a table sets the engine
+// and SQLite side by side per operation and size.
+//
 // Usage: bench_btree [N ...]   (default: 100000 1000000)
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine_workload.h"
 #include "isam/database.h"
-#include "isam/key_delete.h"
-#include "isam/key_insert.h"
-#include "isam/key_search.h"
 #include "isam/page_stack.h"
-#include "isam/status.h"
+#include "sqlite_workload.h"
+#include "workload.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::SizeResult;
 
-// Distinct 10-character keys in a scattered order: multiplying by an odd
-// constant is a permutation of 32-bit numbers.
-std::string KeyFor(uint32_t index, uint32_t spread) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%010u", index * spread);
-  return text;
-}
-constexpr uint32_t kAddOrder = 2654435761u;
-// A prime: for any size it does not divide, i * kOtherOrder mod size visits
-// every index once.
-constexpr uint64_t kOtherOrder = 1000003u;
+// The page stack's size in KiB, as the small SQLite cache's size: 8 frames
+// of 2440 bytes come to 19 KiB, so the cache gets 20.
+constexpr int kSmallCacheKilobytes = 20;
 
-uint32_t Scattered(uint64_t i, uint32_t count) { return static_cast<uint32_t>(i * kOtherOrder % count); }
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+void PrintSize(const char* who, const SizeResult& result, const char* memoryName) {
+  std::printf("%s %9u keys:", who, result.count);
+  for (const bench::Phase& phase : result.phases)
+    std::printf("  %s %8.0f ns/op", phase.name, phase.nanosPerOperation);
+  std::printf("   %s %ld KiB\n", memoryName, result.memoryKilobytes);
 }
 
-struct Phase {
-  const char* name;
-  double nanosPerOperation;
-};
-
-bool Fail(const char* what, uint32_t index) {
-  std::fprintf(stderr, "bench_btree: %s failed at %u with status %d\n", what, index, isam::IsamStatus.code);
-  return false;
+void PrintGrowth(const char* who, const std::vector<SizeResult>& results) {
+  for (size_t run = 1; run < results.size(); ++run) {
+    std::printf("%s growth %u -> %u:", who, results[run - 1].count, results[run].count);
+    for (size_t phase = 0; phase < results[run].phases.size(); ++phase)
+      std::printf("  %s x%.2f", results[run].phases[phase].name,
+                  results[run].phases[phase].nanosPerOperation / results[run - 1].phases[phase].nanosPerOperation);
+    std::printf("\n");
+  }
 }
 
-bool RunSize(uint32_t count, const std::string& base, std::vector<Phase>& phases) {
-  isam::KeySpec keys[10] = {{10, 0}};
-  isam::IsamCreate(base, 32, 1, keys);
-  isam::IsamFile* file = nullptr;
-  isam::IsamOpen(file, base, false, false, false, false);
-  if (!isam::IsamStatus.ok) return Fail("open", 0);
-
-  auto timed = [&](const char* name, uint32_t operations, auto&& body) {
-    auto start = Clock::now();
-    bool ok = body();
-    double nanos = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    phases.push_back({name, nanos / operations});
-    return ok;
-  };
-  bool ok = timed("add", count, [&] {
-    for (uint32_t i = 0; i < count; ++i) {
-      isam::IndexAdd(file, 1, static_cast<int32_t>(i + 1), KeyFor(i, kAddOrder));
-      if (!isam::IsamStatus.ok) return Fail("add", i);
+// One row per size and operation: the engine's ns/op, then each SQLite
+// run's ns/op and the engine's cost as a multiple of it.
+void PrintSideBySide(const std::vector<SizeResult>& engine, const std::vector<std::vector<SizeResult>>& sqlite,
+                     const std::vector<bench::SqliteCache>& caches) {
+  std::printf("\nns/op side by side (engine/SQLite above 1: the engine is slower)\n");
+  std::printf("%9s  %-6s  %10s", "keys", "op", "engine");
+  for (const bench::SqliteCache& cache : caches) std::printf("  %20s  %13s", cache.label, "engine/SQLite");
+  std::printf("\n");
+  for (size_t run = 0; run < engine.size(); ++run)
+    for (size_t phase = 0; phase < engine[run].phases.size(); ++phase) {
+      double ours = engine[run].phases[phase].nanosPerOperation;
+      std::printf("%9u  %-6s  %10.0f", engine[run].count, engine[run].phases[phase].name, ours);
+      for (const std::vector<SizeResult>& theirs : sqlite) {
+        double other = theirs[run].phases[phase].nanosPerOperation;
+        std::printf("  %20.0f  %12.2fx", other, ours / other);
+      }
+      std::printf("\n");
     }
-    return true;
-  });
-  ok = ok && timed("find", count, [&] {
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t index = Scattered(i, count);
-      int32_t reference = 0;
-      isam::IndexFind(file, 1, reference, KeyFor(index, kAddOrder));
-      if (!isam::IsamStatus.ok || reference != static_cast<int32_t>(index + 1)) return Fail("find", index);
-    }
-    return true;
-  });
-  ok = ok && timed("walk", count, [&] {
-    isam::IndexClear(file, 1);
-    int32_t reference = 0;
-    std::string key;
-    uint32_t seen = 0;
-    for (;;) {
-      isam::IndexNext(file, 1, reference, key);
-      if (!isam::IsamStatus.ok) break;
-      ++seen;
-    }
-    return seen == count || Fail("walk", seen);
-  });
-  ok = ok && timed("delete", count, [&] {
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t index = Scattered(count - 1 - i, count);
-      isam::IndexDelete(file, 1, static_cast<int32_t>(index + 1), KeyFor(index, kAddOrder));
-      if (!isam::IsamStatus.ok) return Fail("delete", index);
-    }
-    return true;
-  });
-  isam::IsamClose(file);
-  return ok;
 }
 
 }  // namespace
@@ -116,34 +74,53 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10)));
   if (sizes.empty()) sizes = {100000, 1000000};
   for (uint32_t size : sizes)
-    if (size == 0 || size % kOtherOrder == 0) {
+    if (size == 0 || size % bench::kOtherOrder == 0) {
       std::fprintf(stderr, "bench_btree: choose a size that is not 0 and not a multiple of %llu\n",
-                   static_cast<unsigned long long>(kOtherOrder));
+                   static_cast<unsigned long long>(bench::kOtherOrder));
       return 2;
     }
 
   char pattern[] = "/tmp/bench_btree.XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 2;
-  std::string base = std::string(pattern) + "/BENCH";
+  std::string directory = pattern;
   isam::IsamInit(0, 0x40000000, 0);
-  std::printf("page frames: %u\n", isam::frameCount);
+  std::printf("page frames: %u of %llu bytes (%llu KiB)\n", isam::frameCount,
+              static_cast<unsigned long long>(isam::kFrameBufferCharge),
+              static_cast<unsigned long long>(isam::frameCount * isam::kFrameBufferCharge / 1024));
+  std::printf("%s\n", bench::SqliteDescription().c_str());
 
-  std::vector<std::vector<Phase>> results;
+  // The engine runs first, so its peak memory is not raised by SQLite's.
+  std::vector<SizeResult> engine;
   for (uint32_t size : sizes) {
-    results.emplace_back();
-    if (!RunSize(size, base, results.back())) return 1;
-    std::printf("%9u keys:", size);
-    for (const Phase& phase : results.back()) std::printf("  %s %8.0f ns/op", phase.name, phase.nanosPerOperation);
-    std::printf("   peak memory %ld KiB\n", PeakKilobytes());
+    engine.emplace_back();
+    if (!bench::RunEngineSize(size, directory + "/BENCH", engine.back())) return 1;
+    PrintSize("engine", engine.back(), "peak memory");
   }
-  for (size_t run = 1; run < results.size(); ++run) {
-    std::printf("growth %u -> %u:", sizes[run - 1], sizes[run]);
-    for (size_t phase = 0; phase < results[run].size(); ++phase)
-      std::printf("  %s x%.2f", results[run][phase].name,
-                  results[run][phase].nanosPerOperation / results[run - 1][phase].nanosPerOperation);
-    std::printf("\n");
-  }
+  PrintGrowth("engine", engine);
   isam::IsamExit();
-  std::filesystem::remove_all(pattern);
-  return 0;
+
+  int status = 0;
+  if (bench::SqliteAvailable()) {
+    std::vector<bench::SqliteCache> caches = {{"SQLite cache -20", -kSmallCacheKilobytes},
+                                              {"SQLite default cache", 0}};
+    std::vector<std::vector<SizeResult>> sqlite;
+    for (const bench::SqliteCache& cache : caches) {
+      sqlite.emplace_back();
+      for (uint32_t size : sizes) {
+        sqlite.back().emplace_back();
+        std::string settings;
+        if (!bench::RunSqliteSize(size, directory + "/bench.sqlite", cache, sqlite.back().back(), settings)) {
+          status = 1;
+          break;
+        }
+        if (size == sizes.front()) std::printf("%s: %s\n", cache.label, settings.c_str());
+        PrintSize(cache.label, sqlite.back().back(), "SQLite heap peak");
+      }
+      if (status != 0) break;
+      PrintGrowth(cache.label, sqlite.back());
+    }
+    if (status == 0) PrintSideBySide(engine, sqlite, caches);
+  }
+  std::filesystem::remove_all(directory);
+  return status;
 }
