@@ -3,12 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/append_text_file.h"
 #include "host/program_identity.h"
 #include "host/program_values.h"
 #include "host/status_window.h"
 #include "platform/environment.h"
-#include "platform/failures.h"
-#include "platform/os_file.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -47,22 +46,6 @@ std::string LogPath() {
   return directory + "DOVETAL.LOG";
 }
 
-void AppendToLog(const std::string& path, const std::string& entry) {
-  int handle = -1;
-  int64_t end = 0;
-  if (platform::FileExists(path)) {
-    if (int error = platform::OsOpen(path, false, handle)) platform::RaiseFault(error, "opening " + path);
-    if (int error = platform::OsFileSize(handle, end)) platform::RaiseFault(error, "size of " + path);
-  } else if (int error = platform::OsCreate(path, handle)) {
-    platform::RaiseFault(error, "creating " + path);
-  }
-  size_t written = 0;
-  if (int error = platform::OsWrite(handle, end, entry.data(), entry.size(), written))
-    platform::RaiseFault(error, "writing " + path);
-  if (written != entry.size()) platform::RaiseFault(platform::kFaultShortWrite, "short write to " + path);
-  if (int error = platform::OsClose(handle)) platform::RaiseFault(error, "closing " + path);
-}
-
 }  // namespace
 
 std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
@@ -96,7 +79,8 @@ void WriteActionLog() {
   if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
   ui::WriteCentered(3, "Logging ALL actions!", kStatusAttribute);
-  AppendToLog(LogPath(), ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+  const std::string path = LogPath();
+  AppendTextFile(path, path, ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
   CloseStatusWindow();
 }
 
