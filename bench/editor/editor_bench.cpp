@@ -15,7 +15,7 @@
 #include "host/host_records.h"
 #include "host/program_values.h"
 #include "host/read_area_table.h"
-#include "ui/editor/editor.h"
+#include "editor/editor.h"
 #include "ui/key_source.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"

@@ -14,8 +14,8 @@
 #include "host/read_area_table.h"
 #include "isam/engine.h"
 #include "platform/error_report.h"
-#include "ui/editor/editor.h"
-#include "ui/editor/tag_list.h"
+#include "editor/editor.h"
+#include "editor/tag_list.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
 

@@ -1,9 +1,9 @@
-#include "ui/editor/editor.h"
+#include "editor/editor.h"
 
 #include "host/program_values.h"
-#include "ui/editor/editor_commands.h"
-#include "ui/editor/editor_items.h"
-#include "ui/editor/tag_list.h"
+#include "editor/editor_commands.h"
+#include "editor/editor_items.h"
+#include "editor/tag_list.h"
 #include "ui/key_source.h"
 #include "ui/pick_list.h"
 #include "ui/prompt.h"

@@ -1,4 +1,4 @@
-#include "ui/editor/tag_list.h"
+#include "editor/tag_list.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "ui/editor/editor_items.h"
+#include "editor/editor_items.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "host/program_values.h"
-#include "ui/editor/tag_list.h"
+#include "editor/tag_list.h"
 #include "ui/text.h"
 
 namespace editor {

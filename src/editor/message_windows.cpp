@@ -1,4 +1,4 @@
-#include "ui/editor/message_windows.h"
+#include "editor/message_windows.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,9 +1,9 @@
-#include "ui/editor/editor_commands.h"
+#include "editor/editor_commands.h"
 
 #include "host/program_values.h"
-#include "ui/editor/editor_items.h"
-#include "ui/editor/message_windows.h"
-#include "ui/editor/tag_list.h"
+#include "editor/editor_items.h"
+#include "editor/message_windows.h"
+#include "editor/tag_list.h"
 
 namespace editor {
 

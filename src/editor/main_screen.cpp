@@ -3,7 +3,7 @@
 
 #include "host/program_identity.h"
 #include "platform/free_memory.h"
-#include "ui/editor/editor.h"
+#include "editor/editor.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
