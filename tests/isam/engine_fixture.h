@@ -50,7 +50,8 @@ class EngineTest : public ::testing::Test {
   support::TempDir dir;
 };
 
-// The key table of the host's file database: lengths 9, 11, 8, 10, 19, 8.
-inline const isam::KeySpec kSixKeys[10] = {{9, 0}, {11, 1}, {8, 1}, {10, 1}, {19, 1}, {8, 1}};
+// The key table of the host's file database: lengths 9, 11, 8, 10, 19, 8;
+// keys 3, 5 and 6 allow duplicates.
+inline const isam::KeySpec kSixKeys[10] = {{9, 0}, {11, 0}, {8, 1}, {10, 0}, {19, 1}, {8, 1}};
 
 }  // namespace isam_test
