@@ -1,15 +1,16 @@
 #include "app/console.h"
-#include "app/pending_steps.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "filedb/file_database.h"
+#include "filedb/file_database.h"
 #include "isam/engine.h"
 #include "ui/screen.h"
 
 namespace app {
 
 void ExitProgram() {
-  if (fileDbOpen) CloseFileDatabase();
-  RecordBufferFree();
+  if (filedb::fileDbOpen) filedb::CloseFileDatabase();
+  isam::RecordBufferFree();
   isam::IsamExit();
   ui::RestoreCursor();
   ui::SetAttribute(savedAttribute);

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/pending_steps.h"
 #include "app/shell.h"
+#include "filedb/update_pass.h"
 #include "host/action_log.h"
 #include "host/program_values.h"
 #include "host/rewrite_conference_access.h"
@@ -43,7 +43,7 @@ void ProcessChanges() {
   host::startTime = ui::NowText();
   // The file database first, then the host files, then the log: each step
   // works from the area table as the editor left it.
-  UpdateFileDatabase();
+  filedb::UpdateFileDatabase();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();
   host::UpdateAreaCounts();

@@ -6,9 +6,9 @@
 
 #include "app/console.h"
 #include "app/home_dir.h"
-#include "app/pending_steps.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "filedb/file_database.h"
 #include "host/host_config.h"
 #include "host/program_values.h"
 #include "host/read_area_table.h"
@@ -36,7 +36,7 @@ void SetUpMemory() {
     ConsoleLine("Insufficient memory for pagestack " + std::to_string(isam::IsamStatus.code));
     throw platform::ProgramEnd{0};
   }
-  if (!RecordBufferAlloc(kRecordBufferBytes)) {
+  if (!isam::RecordBufferAlloc(kRecordBufferBytes)) {
     ConsoleLine("Insufficient memory for record buffer " + std::to_string(isam::IsamStatus.code) + ".");
     throw platform::ProgramEnd{0};
   }
@@ -58,7 +58,7 @@ void SetUpMemory() {
   if (host::homeDir.empty()) ExitProgram();
   host::ReadHostConfig();
   SetUpMemory();
-  OpenFileDatabase();
+  filedb::OpenFileDatabase();
   host::ReadAreaTable();
   editor::EmptyTagList();
   bool process = editor::RunEditor();

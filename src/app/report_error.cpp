@@ -1,6 +1,5 @@
 #include "app/console.h"
 #include "app/error_log.h"
-#include "app/pending_steps.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "isam/engine.h"
@@ -37,7 +36,7 @@ void ReportError(std::string_view message, bool fatal) {
   ConsoleLine("");
   ConsoleLine("See DOVETAL.ERR for error message!");
   ConsoleLine("");
-  RecordBufferFree();
+  isam::RecordBufferFree();
   isam::IsamExit();
   throw platform::ProgramEnd{0};
 }

@@ -1,0 +1,111 @@
+#include "filedb/file_database.h"
+
+#include <algorithm>
+#include <array>
+
+#include "filedb/file_keys.h"
+#include "filedb/lock_retry.h"
+#include "host/host_config.h"
+#include "isam/engine.h"
+#include "platform/environment.h"
+#include "platform/error_report.h"
+
+namespace filedb {
+
+isam::IsamFile* fileDb = nullptr;
+bool fileDbOpen = false;
+bool fileDbLocked = false;
+
+std::string FileDatabaseName() { return host::DatabaseDir() + "ALLFILES"; }
+
+void OpenFileDatabase() {
+  const std::string name = FileDatabaseName();
+  if (!platform::FileExists(name + ".DAT")) {
+    isam::IsamCreate(name, kSectionLength, kFileKeyCount, kFileKeyTable);
+    if (!isam::IsamStatus.ok)
+      platform::ReportError("Unable to create file database " + std::to_string(isam::IsamStatus.code), true);
+  }
+  OpenRetry(fileDb, name, false, false, host::JournalMode(), host::MultiUser());
+  if (!isam::IsamStatus.ok)
+    platform::ReportError("Unable to open file database " + std::to_string(isam::IsamStatus.code), true);
+  fileDbOpen = true;
+}
+
+void CloseFileDatabase() {
+  if (!fileDbOpen) return;
+  fileDbOpen = false;
+  CloseRetry(fileDb);
+  if (!isam::IsamStatus.ok) platform::ReportError("Error closing ALLFILES.DAT", true);
+}
+
+bool LockFileDatabase() {
+  if (fileDbLocked) return false;
+  lockName = "FILE";
+  do isam::IsamLock(fileDb);
+  while (!RetryDone());
+  fileDbLocked = isam::IsamStatus.ok;
+  return fileDbLocked;
+}
+
+void UnlockFileDatabase() {
+  if (!fileDbLocked) return;
+  do isam::IsamUnlock(fileDb);
+  while (!RetryDone());
+  fileDbLocked = false;
+}
+
+void OpenRetry(isam::IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,
+               bool multiUser) {
+  do isam::IsamOpen(file, name, readOnly, allReadOnly, journalMode, multiUser);
+  while (!RetryDone());
+}
+
+void CloseRetry(isam::IsamFile*& file) {
+  do isam::IsamClose(file);
+  while (!RetryDone());
+}
+
+void FindKeyRetry(int keyNumber, int32_t& dataReference, std::string_view key) {
+  do isam::IndexFind(fileDb, keyNumber, dataReference, key);
+  while (!RetryDone());
+}
+
+void SearchKeyRetry(int keyNumber, int32_t& dataReference, std::string& key) {
+  do isam::IndexSearch(fileDb, keyNumber, dataReference, key);
+  while (!RetryDone());
+}
+
+void NextKeyRetry(int keyNumber, int32_t& dataReference, std::string& key) {
+  do isam::IndexNext(fileDb, keyNumber, dataReference, key);
+  while (!RetryDone());
+}
+
+bool GetFileRecord(int32_t dataReference, FileRecord& record) {
+  // One byte more than a file record can hold, so a longer one shows.
+  std::array<uint8_t, kMaxFileRecordSize + 1> stored{};
+  uint16_t length = 0;
+  do {
+    length = static_cast<uint16_t>(stored.size());
+    isam::VarRecordGet(fileDb, dataReference, stored.data(), length);
+  } while (!RetryDone());
+  if (!isam::IsamStatus.ok) return false;
+  FileRecord read;
+  std::copy_n(stored.begin(), std::min<size_t>(length, kMaxFileRecordSize), read.bytes.begin());
+  const size_t expected = StoredLength(read);
+  if (length < kFixedPartSize || TailLength(read) > kMaxTailLength || length != expected) {
+    platform::ReportError("File record " + std::to_string(dataReference) + " is damaged: " +
+                              std::to_string(length) + (length > kMaxFileRecordSize ? " or more" : "") +
+                              " bytes stored, " + std::to_string(expected) + " expected",
+                          false);
+    return false;
+  }
+  record = read;
+  return true;
+}
+
+bool FindFileRef(std::string_view name, int32_t& dataReference) {
+  FindKeyRetry(1, dataReference, PackKey(name.substr(0, kFileNameMaxLength), 9));
+  return isam::IsamStatus.ok;
+}
+
+}  // namespace filedb

@@ -1,0 +1,52 @@
+#pragma once
+// ALLFILES, the host's file database: opened at start-up (created empty when
+// it does not exist), changed by the update pass, closed after it or at the
+// end of the program. Every engine call on it is made through the retrying
+// forms below, which repeat a call that met another station's lock
+// (lock_retry.h); the caller tests IsamStatus afterwards.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "filedb/file_record.h"
+#include "isam/isam_file.h"
+
+namespace filedb {
+
+constexpr int32_t kSectionLength = 297;  // the record length ALLFILES is created with
+
+extern isam::IsamFile* fileDb;  // the open database
+extern bool fileDbOpen;         // set when the open succeeded, cleared by CloseFileDatabase
+extern bool fileDbLocked;       // this layer holds the exclusive lock
+
+// DatabaseDir() + "ALLFILES": the base name of the data, index and DIA files.
+std::string FileDatabaseName();
+
+// Creates ALLFILES when there is no data file, then opens it with the
+// journal and multi-user options of MAKEWILD.DAT. A failure is fatal.
+void OpenFileDatabase();
+// Closes ALLFILES when it is open; a failure is fatal.
+void CloseFileDatabase();
+
+// True when this call took the exclusive lock, false when it was held
+// already or could not be taken (then fileDbLocked stays clear).
+bool LockFileDatabase();
+void UnlockFileDatabase();
+
+void OpenRetry(isam::IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,
+               bool multiUser);
+void CloseRetry(isam::IsamFile*& file);
+void FindKeyRetry(int keyNumber, int32_t& dataReference, std::string_view key);
+void SearchKeyRetry(int keyNumber, int32_t& dataReference, std::string& key);
+void NextKeyRetry(int keyNumber, int32_t& dataReference, std::string& key);
+
+// Reads the record at the reference. False when it was not read: an engine
+// failure (left in IsamStatus), or a stored record that is not a whole file
+// record (a tail above 2048 bytes, or a length other than 291 + its tail),
+// which is reported here and never copied beyond the record.
+bool GetFileRecord(int32_t dataReference, FileRecord& record);
+
+// Finds the record named `name` (cut to 12 characters) through key 1.
+bool FindFileRef(std::string_view name, int32_t& dataReference);
+
+}  // namespace filedb

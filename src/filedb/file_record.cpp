@@ -1,0 +1,46 @@
+#include "filedb/file_record.h"
+
+#include "platform/counted_string.h"
+#include "platform/little_endian.h"
+
+namespace filedb {
+
+namespace {
+size_t KeywordFieldOffset(int slot) { return kKeywordOffset + static_cast<size_t>(slot) * kKeywordFieldSize; }
+}  // namespace
+
+std::string FileName(const FileRecord& record) {
+  return platform::ReadCountedString(record.bytes, kFileNameOffset, kFileNameMaxLength);
+}
+
+void SetFileName(FileRecord& record, std::string_view name) {
+  platform::WriteCountedString(record.bytes, kFileNameOffset, name, kFileNameMaxLength);
+}
+
+uint16_t AreaNumber(const FileRecord& record) { return platform::ReadU16(&record.bytes[kAreaNumberOffset]); }
+
+void SetAreaNumber(FileRecord& record, uint16_t area) { platform::WriteU16(&record.bytes[kAreaNumberOffset], area); }
+
+uint16_t TailLength(const FileRecord& record) { return platform::ReadU16(&record.bytes[kTailLengthOffset]); }
+
+size_t StoredLength(const FileRecord& record) { return kFixedPartSize + TailLength(record); }
+
+uint16_t FlagWord(const FileRecord& record) { return platform::ReadU16(&record.bytes[kFlagWordOffset]); }
+
+uint16_t KeyThreeWord(const FileRecord& record) { return platform::ReadU16(&record.bytes[kKeyThreeWordOffset]); }
+
+int32_t KeyThreeLong(const FileRecord& record) { return platform::ReadI32(&record.bytes[kKeyThreeLongOffset]); }
+
+std::string KeyFiveText(const FileRecord& record) {
+  return platform::ReadCountedString(record.bytes, kKeyFiveTextOffset, kKeyFiveTextMaxLength);
+}
+
+std::string Keyword(const FileRecord& record, int slot) {
+  return platform::ReadCountedString(record.bytes, KeywordFieldOffset(slot), kKeywordMaxLength);
+}
+
+void SetKeyword(FileRecord& record, int slot, std::string_view keyword) {
+  platform::WriteCountedString(record.bytes, KeywordFieldOffset(slot), keyword, kKeywordMaxLength);
+}
+
+}  // namespace filedb

@@ -1,0 +1,35 @@
+#include "filedb/file_record_add.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "filedb/file_keys.h"
+#include "isam/engine.h"
+
+namespace filedb {
+
+int32_t AddFileRecord(isam::IsamFile* file, const FileRecord& record) {
+  std::vector<uint8_t> empty(static_cast<size_t>(file->keys[0].pageLength), 0);
+  int32_t dataReference = 0;
+  isam::RecordAdd(file, dataReference, empty.data());
+  if (!isam::IsamStatus.ok) return 0;
+  isam::VarRecordPut(file, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
+  if (!isam::IsamStatus.ok) return 0;
+  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
+    std::string key = FileKey(record, keyNumber);
+    if (key.empty()) continue;
+    isam::IndexAdd(file, keyNumber, dataReference, key);
+    if (!isam::IsamStatus.ok) return 0;
+  }
+  std::vector<std::string> added;
+  for (int slot = 0; slot < kKeywordSlots; ++slot) {
+    std::string key = KeywordKey(Keyword(record, slot));
+    if (key.empty() || std::find(added.begin(), added.end(), key) != added.end()) continue;
+    isam::IndexAdd(file, kKeywordKey, dataReference, key);
+    if (!isam::IsamStatus.ok) return 0;
+    added.push_back(key);
+  }
+  return dataReference;
+}
+
+}  // namespace filedb

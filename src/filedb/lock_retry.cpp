@@ -1,0 +1,60 @@
+#include "filedb/lock_retry.h"
+
+#include "isam/status.h"
+#include "platform/clock.h"
+#include "platform/error_report.h"
+#include "ui/key_source.h"
+#include "ui/screen.h"
+#include "ui/text.h"
+
+namespace filedb {
+
+int retryCount = 0;
+bool retryShown = false;
+std::string lockName;
+
+namespace {
+
+constexpr int kMessageColumn = 65;  // row 1, columns 65 to 80
+constexpr int kMessageRow = 1;
+constexpr uint8_t kMessageAttribute = 0x1F;
+constexpr int kLeastPauseMs = 500;
+constexpr uint32_t kPauseSpreadMs = 500;
+
+ui::SavedRectangle cellsUnderMessage;
+
+}  // namespace
+
+bool RetryDone() { return LockRetry(!isam::IsamStatus.ok && isam::IsamErrorClass() == 2); }
+
+bool LockRetry(bool conflict) {
+  if (!conflict) {
+    retryCount = 0;
+    if (retryShown) {
+      ui::RestoreRectangle(cellsUnderMessage);
+      retryShown = false;
+    }
+    return true;
+  }
+  if (retryCount >= kMaxLockRetries) {
+    platform::ReportError("Unable to lock file " + lockName, false);
+    return true;
+  }
+  if (!retryShown) {
+    cellsUnderMessage = ui::SaveRectangle(kMessageColumn, kMessageRow, ui::kScreenColumns, kMessageRow);
+    retryShown = true;
+  }
+  ui::WriteAbsolute(kMessageColumn, kMessageRow, "Lock retry #" + ui::NumberText(retryCount), kMessageAttribute);
+  ui::ShowScreen();
+  ++retryCount;
+  platform::Delay(kLeastPauseMs + static_cast<int>(platform::RandomBelow(kPauseSpreadMs)));
+  return false;
+}
+
+void ResetRetryState() {
+  retryCount = 0;
+  retryShown = false;
+  lockName.clear();
+}
+
+}  // namespace filedb

@@ -1,0 +1,162 @@
+#include "filedb/record_changes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "filedb/upper_case.h"
+#include "isam/engine.h"
+#include "platform/error_report.h"
+
+namespace filedb {
+
+namespace {
+
+constexpr size_t kKeywordKeyLength = 8;
+
+// The distinct key 6 strings of a record. The index holds one entry per
+// distinct string (the same string and reference are stored once), so two
+// slots that give the same key stand for one entry.
+struct KeywordKeys {
+  std::array<std::string, kKeywordSlots> keys;
+  int count = 0;
+
+  bool Has(const std::string& key) const { return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count; }
+};
+
+KeywordKeys KeywordKeysOf(const FileRecord& record) {
+  KeywordKeys set;
+  for (int slot = 0; slot < kKeywordSlots; ++slot) {
+    std::string key = KeywordKey(Keyword(record, slot));
+    if (!key.empty() && !set.Has(key)) set.keys[set.count++] = std::move(key);
+  }
+  return set;
+}
+
+void Report(const std::string& message) { platform::ReportError(message, false); }
+
+void DeleteEntry(int keyNumber, int32_t dataReference, const std::string& key) {
+  isam::IndexDelete(fileDb, keyNumber, dataReference, key);
+  if (!isam::IsamStatus.ok) Report("Unable to delete file key #" + std::to_string(keyNumber));
+}
+
+void AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
+  isam::IndexAdd(fileDb, keyNumber, dataReference, key);
+  if (!isam::IsamStatus.ok) Report("Unable to add file key #" + std::to_string(keyNumber));
+}
+
+// Deletes every entry of `from` that `to` does not have: keys 1 to 5 by
+// their strings, key 6 by the sets of distinct keyword keys.
+void DeleteEntriesNotIn(const FileRecord& from, const FileRecord& to, int32_t dataReference) {
+  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
+    std::string fromKey = FileKey(from, keyNumber);
+    if (!fromKey.empty() && fromKey != FileKey(to, keyNumber)) DeleteEntry(keyNumber, dataReference, fromKey);
+  }
+  KeywordKeys fromKeywords = KeywordKeysOf(from);
+  KeywordKeys toKeywords = KeywordKeysOf(to);
+  for (int i = 0; i < fromKeywords.count; ++i)
+    if (!toKeywords.Has(fromKeywords.keys[i])) DeleteEntry(kKeywordKey, dataReference, fromKeywords.keys[i]);
+}
+
+// Adds every entry of `to` that `from` does not have.
+void AddEntriesNotIn(const FileRecord& from, const FileRecord& to, int32_t dataReference) {
+  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
+    std::string toKey = FileKey(to, keyNumber);
+    if (!toKey.empty() && toKey != FileKey(from, keyNumber)) AddEntry(keyNumber, dataReference, toKey);
+  }
+  KeywordKeys fromKeywords = KeywordKeysOf(from);
+  KeywordKeys toKeywords = KeywordKeysOf(to);
+  for (int i = 0; i < toKeywords.count; ++i)
+    if (!fromKeywords.Has(toKeywords.keys[i])) AddEntry(kKeywordKey, dataReference, toKeywords.keys[i]);
+}
+
+void DeleteAllEntries(const FileRecord& record, int32_t dataReference) {
+  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
+    std::string key = FileKey(record, keyNumber);
+    if (!key.empty()) DeleteEntry(keyNumber, dataReference, key);
+  }
+  KeywordKeys keywords = KeywordKeysOf(record);
+  for (int i = 0; i < keywords.count; ++i) DeleteEntry(kKeywordKey, dataReference, keywords.keys[i]);
+}
+
+// The stored record at the reference; false (and reported) when it cannot be read.
+bool LoadStored(int32_t dataReference, FileRecord& stored) {
+  if (GetFileRecord(dataReference, stored)) return true;
+  if (!isam::IsamStatus.ok) Report("Unable to load file record" + std::to_string(isam::IsamStatus.code));
+  return false;
+}
+
+bool DeleteLocked(FileRecord& record) {
+  int32_t dataReference = 0;
+  FindKeyRetry(1, dataReference, FileKey(record, 1));
+  if (!isam::IsamStatus.ok) return false;
+  FileRecord stored;
+  if (!LoadStored(dataReference, stored)) return false;
+  record = stored;
+  DeleteAllEntries(record, dataReference);
+  isam::VarRecordDelete(fileDb, dataReference);
+  if (!isam::IsamStatus.ok) Report("Unable to delete file record");
+  return true;
+}
+
+bool UpdateLocked(FileRecord& record, std::string_view oldName) {
+  const std::string old = UpperCaseFileName(oldName.substr(0, kFileNameMaxLength));
+  SetFileName(record, UpperCaseFileName(FileName(record)));
+  int32_t dataReference = 0;
+  if (old != FileName(record) && FindFileRef(FileName(record), dataReference)) return false;
+  if (!FindFileRef(old, dataReference)) return false;
+  NormalizeKeywords(record);
+  FileRecord stored;
+  if (!LoadStored(dataReference, stored)) return false;
+  DeleteEntriesNotIn(stored, record, dataReference);
+  isam::VarRecordPut(fileDb, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
+  if (isam::IsamStatus.ok) {
+    AddEntriesNotIn(stored, record, dataReference);
+  } else {
+    Report("Unable to update file record");
+    // The stored record stands: give it back the entries just deleted, so
+    // that the index does not describe a record that was never written.
+    AddEntriesNotIn(record, stored, dataReference);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DeleteFileRecord(FileRecord& record) {
+  bool tookLock = LockFileDatabase();
+  if (!fileDbLocked) return false;
+  bool found = DeleteLocked(record);
+  if (tookLock) UnlockFileDatabase();
+  return found;
+}
+
+bool UpdateFileRecord(FileRecord& record, std::string_view oldName) {
+  bool tookLock = LockFileDatabase();
+  if (!fileDbLocked) return false;
+  bool found = UpdateLocked(record, oldName);
+  if (tookLock) UnlockFileDatabase();
+  return found;
+}
+
+void NormalizeKeywords(FileRecord& record) {
+  std::array<std::string, kKeywordSlots> tidied;
+  for (int slot = 0; slot < kKeywordSlots; ++slot) tidied[slot] = UpperCase(Trim(Keyword(record, slot)));
+  // Of keywords that give the same key, the last one stays.
+  for (int slot = 0; slot < kKeywordSlots - 1; ++slot) {
+    if (tidied[slot].empty()) continue;
+    std::string key = PackKey(tidied[slot], kKeywordKeyLength);
+    for (int later = slot + 1; later < kKeywordSlots; ++later)
+      if (PackKey(tidied[later], kKeywordKeyLength) == key) {
+        tidied[slot].clear();
+        break;
+      }
+  }
+  int next = 0;
+  for (const std::string& keyword : tidied)
+    if (!keyword.empty()) SetKeyword(record, next++, keyword);
+  for (; next < kKeywordSlots; ++next) SetKeyword(record, next, "");
+}
+
+}  // namespace filedb

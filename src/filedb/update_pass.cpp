@@ -1,0 +1,146 @@
+#include "filedb/update_pass.h"
+
+#include <string>
+#include <vector>
+
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "filedb/record_changes.h"
+#include "host/area_table.h"
+#include "host/program_values.h"
+#include "host/status_window.h"
+#include "isam/engine.h"
+#include "platform/error_report.h"
+#include "ui/key_source.h"
+#include "ui/screen.h"
+#include "ui/text.h"
+
+namespace filedb {
+
+uint32_t filesRemoved = 0;
+uint32_t filesRenumbered = 0;
+
+namespace {
+
+constexpr uint8_t kTextAttribute = 0x1F;
+constexpr uint8_t kLetterAttribute = 0x1E;
+constexpr int kLabelColumn = 7;
+constexpr char kMarker = '\x01';
+
+// What becomes of the records of one old area number.
+struct AreaFate {
+  enum Kind : uint8_t { unchanged, removed, renumbered } kind = unchanged;
+  uint16_t newNumber = 0;
+  char letter = ' ';  // D deleted, C cleared
+};
+
+// One entry per old area number, from the table as the editor left it: the
+// same answer as walking the table from its head for every record.
+std::vector<AreaFate> AreaFates() {
+  const std::vector<int> newNumbers = host::NewAreaNumbers(host::areaTable);
+  std::vector<AreaFate> fates(newNumbers.size());
+  std::vector<bool> seen(newNumbers.size(), false);
+  for (const host::AreaNode* node = host::areaTable.head; node != nullptr; node = node->next) {
+    if (node->oldNumber >= fates.size() || seen[node->oldNumber]) continue;
+    seen[node->oldNumber] = true;
+    AreaFate& fate = fates[node->oldNumber];
+    if (node->deleted || node->cleared) {
+      fate.kind = AreaFate::removed;
+      fate.letter = node->deleted ? 'D' : 'C';
+    } else if (newNumbers[node->oldNumber] != node->oldNumber) {
+      fate.kind = AreaFate::renumbered;
+      fate.newNumber = static_cast<uint16_t>(newNumbers[node->oldNumber]);
+    }
+  }
+  return fates;
+}
+
+void WriteLine(int row, const std::string& text) { ui::WriteAt(kLabelColumn, row, text, kTextAttribute); }
+
+void ShowProgress(long recordNumber, const FileRecord& record) {
+  long percent = ProgressPercent(recordNumber, host::fileCount);
+  std::string text = percent >= 0 ? std::to_string(percent) + "% Done " : std::to_string(recordNumber) + " Done ";
+  ui::WriteRightAligned(5, text, kTextAttribute);
+  WriteLine(2, "Scanning: " + ui::PadRight(FileName(record), 12));
+}
+
+void ShowRemoval(const FileRecord& record, char letter) {
+  std::string text = "Last Pro: " + ui::PadRight(FileName(record), 12) + " (" + kMarker + letter + kMarker + ")";
+  ui::WriteMarked(kLabelColumn, 3, text, kTextAttribute, kLetterAttribute, kMarker);
+  WriteLine(4, "Old Area: " + ui::PadRight(std::to_string(AreaNumber(record)), 3));
+  WriteLine(5, "New Area:    ");
+}
+
+void ShowRenumbering(const FileRecord& record, uint16_t newNumber) {
+  WriteLine(3, "Last Pro: " + ui::PadRight(FileName(record), 16));
+  WriteLine(4, "Old Area: " + ui::PadRight(std::to_string(AreaNumber(record)), 3));
+  WriteLine(5, "New Area: " + ui::PadRight(std::to_string(newNumber), 3));
+}
+
+void ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
+  uint16_t area = AreaNumber(record);
+  if (area >= fates.size()) return;
+  const AreaFate& fate = fates[area];
+  if (fate.kind == AreaFate::removed) {
+    ShowRemoval(record, fate.letter);
+    if (DeleteFileRecord(record)) ++filesRemoved;
+  } else if (fate.kind == AreaFate::renumbered) {
+    ShowRenumbering(record, fate.newNumber);
+    SetAreaNumber(record, fate.newNumber);
+    if (UpdateFileRecord(record, FileName(record))) ++filesRenumbered;
+  }
+}
+
+// A scan that ends other than at the end of key 1 leaves records unvisited
+// under their old numbers: the operator is told.
+void ReportEarlyEnd(int16_t endCode, int16_t normalEnd) {
+  if (endCode != normalEnd)
+    platform::ReportError("The file database scan ended early with error " + std::to_string(endCode) +
+                              ": the records after it keep their old area numbers",
+                          false);
+}
+
+}  // namespace
+
+long ProgressPercent(long recordNumber, long total) {
+  if (total <= 0) return -1;
+  long long rounded = (200LL * recordNumber + total) / (2LL * total);
+  return static_cast<long>(rounded > 0 ? rounded - 1 : rounded);
+}
+
+void UpdateFileDatabase() {
+  filesRemoved = 0;
+  filesRenumbered = 0;
+  if (!host::OpenStatusWindow(22, 9, 58, 15, " Update status ")) return;
+  ui::ClearWindow();
+  WriteLine(3, "Last Pro: ");
+  WriteLine(4, "Old Area: ");
+  WriteLine(5, "New Area: ");
+  const std::vector<AreaFate> fates = AreaFates();
+
+  std::string key = PackKey("!.!", 9);
+  int32_t dataReference = 0;
+  isam::IndexClear(fileDb, 1);
+  SearchKeyRetry(1, dataReference, key);
+  if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
+  long visited = 1;
+  while (isam::IsamStatus.ok) {
+    FileRecord record;
+    if (GetFileRecord(dataReference, record)) {
+      ShowProgress(visited, record);
+      ProcessRecord(record, fates);
+      ui::ShowScreenSoon();
+    } else if (!isam::IsamStatus.ok) {
+      platform::ReportError("Unable to load file record" + std::to_string(isam::IsamStatus.code), false);
+    }
+    ++visited;
+    NextKeyRetry(1, dataReference, key);
+    if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
+  }
+
+  CloseFileDatabase();
+  host::CloseStatusWindow();
+  host::fileCount = visited - 1;
+}
+
+}  // namespace filedb
