@@ -59,4 +59,13 @@ std::string KeywordKey(std::string_view keyword) {
   return PackKey(keyword.substr(0, kKeywordMaxLength), kKeySixLength);
 }
 
+KeywordKeys KeywordKeysOf(const FileRecord& record) {
+  KeywordKeys set;
+  for (int slot = 0; slot < kKeywordSlots; ++slot) {
+    std::string key = KeywordKey(Keyword(record, slot));
+    if (!key.empty() && !set.Has(key)) set.keys[set.count++] = std::move(key);
+  }
+  return set;
+}
+
 }  // namespace filedb

@@ -14,6 +14,8 @@
 //   6 |      8 | yes        | PackKey(keyword, 8) for each keyword that is not empty
 //
 // An empty key string means "no entry": it is never added or deleted.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,5 +44,18 @@ std::string LongKey(int32_t value);   // top bit inverted, most significant byte
 std::string FileKey(const FileRecord& record, int keyNumber);
 // The key 6 string of one keyword (empty for an empty keyword).
 std::string KeywordKey(std::string_view keyword);
+
+// The distinct key 6 strings of a record, in slot order. The index holds one
+// entry per distinct string (the same string and reference are stored once),
+// so two slots that give the same key stand for one entry.
+struct KeywordKeys {
+  std::array<std::string, kKeywordSlots> keys;
+  int count = 0;
+
+  bool Has(const std::string& key) const {
+    return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count;
+  }
+};
+KeywordKeys KeywordKeysOf(const FileRecord& record);
 
 }  // namespace filedb

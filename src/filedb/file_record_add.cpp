@@ -1,6 +1,5 @@
 #include "filedb/file_record_add.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "filedb/file_keys.h"
@@ -21,13 +20,10 @@ int32_t AddFileRecord(isam::IsamFile* file, const FileRecord& record) {
     isam::IndexAdd(file, keyNumber, dataReference, key);
     if (!isam::IsamStatus.ok) return 0;
   }
-  std::vector<std::string> added;
-  for (int slot = 0; slot < kKeywordSlots; ++slot) {
-    std::string key = KeywordKey(Keyword(record, slot));
-    if (key.empty() || std::find(added.begin(), added.end(), key) != added.end()) continue;
-    isam::IndexAdd(file, kKeywordKey, dataReference, key);
+  KeywordKeys keywords = KeywordKeysOf(record);
+  for (int i = 0; i < keywords.count; ++i) {
+    isam::IndexAdd(file, kKeywordKey, dataReference, keywords.keys[i]);
     if (!isam::IsamStatus.ok) return 0;
-    added.push_back(key);
   }
   return dataReference;
 }

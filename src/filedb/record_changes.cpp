@@ -15,25 +15,6 @@ namespace {
 
 constexpr size_t kKeywordKeyLength = 8;
 
-// The distinct key 6 strings of a record. The index holds one entry per
-// distinct string (the same string and reference are stored once), so two
-// slots that give the same key stand for one entry.
-struct KeywordKeys {
-  std::array<std::string, kKeywordSlots> keys;
-  int count = 0;
-
-  bool Has(const std::string& key) const { return std::find(keys.begin(), keys.begin() + count, key) != keys.begin() + count; }
-};
-
-KeywordKeys KeywordKeysOf(const FileRecord& record) {
-  KeywordKeys set;
-  for (int slot = 0; slot < kKeywordSlots; ++slot) {
-    std::string key = KeywordKey(Keyword(record, slot));
-    if (!key.empty() && !set.Has(key)) set.keys[set.count++] = std::move(key);
-  }
-  return set;
-}
-
 void Report(const std::string& message) { platform::ReportError(message, false); }
 
 void DeleteEntry(int keyNumber, int32_t dataReference, const std::string& key) {
