@@ -5,6 +5,7 @@
 #include "isam/checker_steps.h"
 #include "isam/engine_file.h"
 #include "isam/page_stack.h"
+#include "isam/section_chain.h"
 #include "isam/status.h"
 #include "platform/little_endian.h"
 
@@ -124,7 +125,54 @@ void CheckDataFile(IsamFile& file, std::vector<std::string>& findings) {
   for (const std::string& text : texts) findings.push_back("data file: " + text);
 }
 
+// Marks the sections of one live record, with a finding for each break of
+// the chain rules; the walk of that record ends at the first.
+void WalkSections(IsamFile& file, int32_t record, int32_t limit, std::vector<PagePlace>& places,
+                  std::vector<uint8_t>& section, std::vector<std::string>& findings) {
+  const std::string name = "data file: record " + std::to_string(record);
+  const int32_t maxSections = MaxSections(file);
+  int32_t number = record;
+  for (int32_t sections = 1; number != 0; ++sections) {
+    std::string where = number == record ? name : name + ", section " + std::to_string(number);
+    if (number < 1 || number > limit) return findings.push_back(where + " is outside 1.." + std::to_string(limit));
+    if (sections > maxSections) return findings.push_back(name + " has more than " + std::to_string(maxSections) + " sections (its chain runs in a circle)");
+    if (places[number] == PagePlace::freeChain) return findings.push_back(where + " is on the deleted-record chain");
+    if (places[number] == PagePlace::tree) return findings.push_back(where + " is reached twice (shared with another record, or a circle)");
+    places[number] = PagePlace::tree;
+    FileReadAt(file.dataFile, SlotOffset(file, 0, number), static_cast<uint32_t>(section.size()), section.data());
+    if (!IsamStatus.ok) {
+      findings.push_back(where + " cannot be read (status " + std::to_string(IsamStatus.code) + ")");
+      return ResetStatus();
+    }
+    SectionFields fields;
+    SectionFault fault = DecodeSection(file, section.data(), number == record, fields);
+    if (fault != SectionFault::none) return findings.push_back(where + " " + SectionFaultText(fault));
+    number = fields.link;
+  }
+}
+
 }  // namespace
+
+void CheckSectionChains(IsamFile& file, const std::vector<int32_t>& liveRecords, std::vector<std::string>& findings) {
+  IsamStatusRecord saved = IsamStatus;
+  ResetStatus();
+  const KeyDescriptor& data = file.keys[0];
+  std::vector<std::string> texts;  // the chain's own findings are CheckDatabase's
+  int32_t limit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
+  std::vector<PagePlace> places(static_cast<size_t>(limit) + 1);
+  WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, limit, "record"}, places, texts);
+  std::vector<uint8_t> section(static_cast<size_t>(data.pageLength));
+  for (int32_t record : liveRecords) WalkSections(file, record, limit, places, section, findings);
+  for (int32_t number = 1; number <= limit; ++number) {
+    if (places[number] != PagePlace::unseen) continue;
+    int32_t last = number;
+    while (last < limit && places[last + 1] == PagePlace::unseen) ++last;
+    findings.push_back("data file: " + (number == last ? "record " + std::to_string(number) : "records " + std::to_string(number) + ".." + std::to_string(last)) +
+                       " neither a section of a live record nor deleted");
+    number = last;
+  }
+  IsamStatus = saved;
+}
 
 void AddKeyFinding(KeyCheck& check, const std::string& text) {
   check.findings.push_back("key " + std::to_string(check.keyNumber) + ": " + text);

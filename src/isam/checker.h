@@ -27,4 +27,11 @@ namespace isam {
 
 std::vector<std::string> CheckDatabase(IsamFile& file);
 
+// The section chains of a data file of variable-length records, given the
+// records that are live (their first sections, as the index refers to
+// them): every chain keeps the chain rules of var_records.h, no section
+// belongs to two records or is also deleted, and every record of the file
+// is a section of a live record or deleted. Findings are appended.
+void CheckSectionChains(IsamFile& file, const std::vector<int32_t>& liveRecords, std::vector<std::string>& findings);
+
 }  // namespace isam

@@ -1,10 +1,13 @@
-// dovetal-check BASE: checks the structure of a database (BASE.DAT, BASE.IX)
-// without changing it. Prints one finding a line and a summary line.
+// dovetal-check [--allfiles] BASE: checks the structure of a database
+// (BASE.DAT, BASE.IX) without changing it; with --allfiles it checks BASE as
+// the host's file database: also every record's section chain and its
+// entries under the six keys. Prints one finding a line and a summary line.
 // Exit code: 0 sound, 1 findings, 2 the database could not be checked.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "filedb/file_database_check.h"
 #include "isam/checker.h"
 #include "isam/database.h"
 #include "isam/page_stack.h"
@@ -34,11 +37,12 @@ const char* WhyNotOpened(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dovetal-check BASE   (checks BASE.DAT and BASE.IX)\n");
+  bool allFiles = argc == 3 && std::string(argv[1]) == "--allfiles";
+  if (argc != 2 && !allFiles) {
+    std::fprintf(stderr, "usage: dovetal-check [--allfiles] BASE   (checks BASE.DAT and BASE.IX)\n");
     return kExitNotChecked;
   }
-  std::string base = argv[1];
+  std::string base = argv[argc - 1];
   isam::IsamInit(0, 0x40000000, 0);
   if (!isam::IsamStatus.ok) {
     std::fprintf(stderr, "dovetal-check: the engine cannot start (status %d)\n", isam::IsamStatus.code);
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
     isam::IsamExit();
     return kExitNotChecked;
   }
-  std::vector<std::string> findings = isam::CheckDatabase(*file);
+  std::vector<std::string> findings = allFiles ? filedb::CheckFileDatabase(*file) : isam::CheckDatabase(*file);
   for (const std::string& finding : findings) std::printf("%s\n", finding.c_str());
   if (findings.empty())
     std::printf("%s: sound (%d keys checked)\n", base.c_str(), file->keyCount);
