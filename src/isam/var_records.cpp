@@ -119,7 +119,7 @@ void FillSection(const IsamFile& file, bool first, const uint8_t* data, uint16_t
   uint8_t* section = recordBuffer.bytes.get();
   std::memset(section, 0, static_cast<size_t>(recordLength));
   if (!first) section[0] = kContinuationMark;
-  std::memcpy(section + (first ? 0 : 1), data, count);
+  if (count > 0) std::memcpy(section + (first ? 0 : 1), data, count);
   platform::WriteU16(section + recordLength - kSectionTrailerSize, count);
   platform::WriteI32(section + recordLength - 4, link);
 }
@@ -163,7 +163,7 @@ uint16_t ReadChain(IsamFile& file, int32_t recordNumber, uint8_t* data, uint16_t
       return 0;
     }
     uint16_t count = std::min(fields.count, room);
-    std::memcpy(data + copied, recordBuffer.bytes.get() + (first ? 0 : 1), count);
+    if (count > 0) std::memcpy(data + copied, recordBuffer.bytes.get() + (first ? 0 : 1), count);
     copied = static_cast<uint16_t>(copied + count);
     room = static_cast<uint16_t>(room - count);
     first = false;
