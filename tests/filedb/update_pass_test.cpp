@@ -86,6 +86,7 @@ TEST_F(UpdatePassTest, RecordsFollowTheirAreasAndEveryEntryStaysInStep) {
     RecordSpec spec{.name = name, .area = static_cast<uint16_t>(1 + i % (kAreas + 1)), .seed = static_cast<uint32_t>(i)};
     if (i % 7 == 0) spec.keywords = {" disk", "", "DISK ", "util", "Util"};
     else if (i % 3 == 0) spec.keywords = {"GAME", "ARCADE"};
+    else if (i % 13 == 0) spec.keywords = {"\x01" "disk\x07", "ga\x01me", "\x7F"};  // control bytes
     if (i % 4) spec.keyFive = "Description " + std::to_string(i % 50);
     spec.tailLength = static_cast<uint16_t>(i % 11 == 0 ? 1500 + i % 549 : i % 300);
     spec.flags = static_cast<uint16_t>(i % 5 == 0 ? 0x0008 : 0);
