@@ -1,5 +1,7 @@
 #include "filedb/file_record.h"
 
+#include <algorithm>
+
 #include "platform/counted_string.h"
 #include "platform/little_endian.h"
 
@@ -41,6 +43,23 @@ std::string Keyword(const FileRecord& record, int slot) {
 
 void SetKeyword(FileRecord& record, int slot, std::string_view keyword) {
   platform::WriteCountedString(record.bytes, KeywordFieldOffset(slot), keyword, kKeywordMaxLength);
+}
+
+void SetFlagWord(FileRecord& record, uint16_t flags) { platform::WriteU16(&record.bytes[kFlagWordOffset], flags); }
+
+void SetKeyThreeParts(FileRecord& record, uint16_t word, int32_t value) {
+  platform::WriteU16(&record.bytes[kKeyThreeWordOffset], word);
+  platform::WriteI32(&record.bytes[kKeyThreeLongOffset], value);
+}
+
+void SetKeyFiveText(FileRecord& record, std::string_view text) {
+  platform::WriteCountedString(record.bytes, kKeyFiveTextOffset, text, kKeyFiveTextMaxLength);
+}
+
+void SetTail(FileRecord& record, std::string_view tail) {
+  size_t length = std::min(tail.size(), kMaxTailLength);
+  std::copy_n(tail.begin(), length, record.bytes.begin() + kFixedPartSize);
+  platform::WriteU16(&record.bytes[kTailLengthOffset], static_cast<uint16_t>(length));
 }
 
 }  // namespace filedb

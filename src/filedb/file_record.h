@@ -61,4 +61,11 @@ std::string KeyFiveText(const FileRecord& record);
 std::string Keyword(const FileRecord& record, int slot);  // slot 0..5
 void SetKeyword(FileRecord& record, int slot, std::string_view keyword);  // cut to 10
 
+// Setters for the fields the program only reads, for whoever builds records
+// (the demo host builder, tests, benchmarks).
+void SetFlagWord(FileRecord& record, uint16_t flags);
+void SetKeyThreeParts(FileRecord& record, uint16_t word, int32_t value);
+void SetKeyFiveText(FileRecord& record, std::string_view text);  // cut to 86
+void SetTail(FileRecord& record, std::string_view tail);  // cut to 2048; sets the tail length
+
 }  // namespace filedb

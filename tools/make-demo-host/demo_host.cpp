@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "demo_areas.h"
+#include "demo_files.h"
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "filedb/file_record_add.h"
 #include "host/area_set.h"
 #include "host/conference_record.h"
 #include "host/host_config.h"
 #include "host/host_records.h"
 #include "host/record_file.h"
 #include "host/security_level_record.h"
+#include "isam/engine.h"
 #include "platform/clock.h"
 #include "platform/counted_string.h"
 #include "platform/dos_error.h"
@@ -67,9 +72,9 @@ Record MakewildRecord(const std::string& homeDir) {
   return record;
 }
 
-Record NodeinfoRecord() {
+Record NodeinfoRecord(size_t fileCount) {
   Record record = Filler(host::kNodeinfoRecordSize);
-  platform::WriteI32(record.data() + host::kNodeinfoFileCountOffset, 0);  // no file database yet
+  platform::WriteI32(record.data() + host::kNodeinfoFileCountOffset, static_cast<int32_t>(fileCount));
   return record;
 }
 
@@ -97,15 +102,41 @@ std::vector<Record> SecurityLevelRecords() {
   return records;
 }
 
+[[noreturn]] void EngineFault(const std::string& what) {
+  throw platform::RunTimeFault{isam::IsamStatus.code, what + " (engine status " +
+                                                          std::to_string(isam::IsamStatus.code) + ")"};
+}
+
+// ALLFILES as the host's programs build it: created with the host's record
+// length and six keys, every record stored with all its index entries.
+void WriteFileDatabase(const std::string& base, const std::vector<filedb::FileRecord>& records) {
+  isam::IsamInit(0, 0x40000000, 0);
+  if (!isam::IsamStatus.ok) EngineFault("starting the engine");
+  isam::IsamCreate(base, filedb::kSectionLength, filedb::kFileKeyCount, filedb::kFileKeyTable);
+  if (!isam::IsamStatus.ok) EngineFault("creating " + base);
+  isam::IsamFile* file = nullptr;
+  isam::IsamOpen(file, base, false, false, false, false);
+  if (!isam::IsamStatus.ok) EngineFault("opening " + base);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (filedb::AddFileRecord(file, records[i]) == 0) EngineFault("storing file record " + std::to_string(i + 1));
+  isam::IsamClose(file);
+  if (!isam::IsamStatus.ok) EngineFault("closing " + base);
+  isam::IsamExit();
+}
+
 }  // namespace
 
-void WriteDemoHost(const std::string& homeDir) {
+size_t WriteDemoHost(const std::string& homeDir) {
+  const std::vector<filedb::FileRecord> files = DemoFileRecords();
   platform::SeedRandom(kFillerSeed);
   WriteRecords(homeDir + "FILEAREA.DAT", host::kFileAreaRecordSize, FileAreaRecords());
   WriteRecords(homeDir + "MAKEWILD.DAT", host::kMakewildRecordSize, {MakewildRecord(homeDir)});
-  WriteRecords(homeDir + "NODEINFO.DAT", host::kNodeinfoRecordSize, {NodeinfoRecord()});
+  WriteRecords(homeDir + "NODEINFO.DAT", host::kNodeinfoRecordSize, {NodeinfoRecord(files.size())});
   WriteRecords(homeDir + "CONFDESC.DAT", host::kConferenceRecordSize, ConferenceRecords());
   WriteRecords(homeDir + "SECLEVEL.DAT", host::kSecurityLevelRecordSize, SecurityLevelRecords());
+  // MAKEWILD.DAT names the home directory as the file database's.
+  WriteFileDatabase(homeDir + "ALLFILES", files);
+  return files.size();
 }
 
 }  // namespace demo

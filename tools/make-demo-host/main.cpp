@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* kHostFiles[] = {"FILEAREA.DAT", "MAKEWILD.DAT", "NODEINFO.DAT", "CONFDESC.DAT", "SECLEVEL.DAT"};
+constexpr const char* kHostFiles[] = {"FILEAREA.DAT", "MAKEWILD.DAT", "NODEINFO.DAT",
+                                     "CONFDESC.DAT", "SECLEVEL.DAT", "ALLFILES.DAT"};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dovetal-make-demo-host: %s\n", message.c_str());
@@ -40,12 +41,14 @@ int main(int argc, char** argv) {
   for (const char* name : kHostFiles)
     if (platform::FileExists(dir + name)) return Fail(dir + " already holds " + name + "; choose an empty directory");
 
+  size_t fileRecords = 0;
   try {
-    demo::WriteDemoHost(dir);
+    fileRecords = demo::WriteDemoHost(dir);
   } catch (const platform::RunTimeFault& fault) {
     return Fail("writing the demo host failed (code " + std::to_string(fault.number) + ", " + fault.where + ")");
   }
-  std::printf("Demo host written to %s: %zu file areas, %zu conferences, %zu security levels.\n", dir.c_str(),
-              demo::DemoAreas().size(), demo::DemoConferences().size(), demo::DemoLevels().size());
+  std::printf("Demo host written to %s: %zu file areas, %zu conferences, %zu security levels, %zu file records.\n",
+              dir.c_str(), demo::DemoAreas().size(), demo::DemoConferences().size(), demo::DemoLevels().size(),
+              fileRecords);
   return 0;
 }
