@@ -16,7 +16,7 @@ bool WriteCountedString(std::span<uint8_t> buffer, size_t offset, std::string_vi
   size_t length = std::min({text.size(), maxLength, size_t{255}});
   if (offset > buffer.size() || buffer.size() - offset < length + 1) return false;
   buffer[offset] = static_cast<uint8_t>(length);
-  std::memcpy(buffer.data() + offset + 1, text.data(), length);
+  if (length > 0) std::memcpy(buffer.data() + offset + 1, text.data(), length);
   return true;
 }
 
