@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-#include "ui/cp437.h"
+#include "host/program_values.h"
+#include "ui/linux_text.h"
 #include "ui/key_source.h"
 #include "ui/terminal.h"
 
@@ -24,8 +25,8 @@ void ConsoleLine(std::string_view text) {
   }
   ui::EndTerminal();
   // A line may carry host bytes (a path in the fault line): shown as glyphs,
-  // never as control sequences.
-  std::string shown = ui::Cp437ToUtf8(text);
+  // never as control sequences; the home directory in it is Linux text.
+  std::string shown = ui::ConsoleTextWith(text, host::homeDir);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

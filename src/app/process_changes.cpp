@@ -3,12 +3,14 @@
 #include "app/shell.h"
 #include "filedb/update_pass.h"
 #include "host/action_log.h"
+#include "host/check_host_files.h"
 #include "host/program_values.h"
 #include "host/rewrite_conference_access.h"
 #include "host/rewrite_file_areas.h"
 #include "host/rewrite_security_levels.h"
 #include "host/status_window.h"
 #include "host/update_area_counts.h"
+#include "ui/ending_signals.h"
 #include "ui/key_source.h"
 #include "ui/screen.h"
 #include "ui/text.h"
@@ -26,6 +28,23 @@ void WriteStatusLine(std::string_view text, uint8_t attribute) {
   ui::WriteAbsolute(1, 25, ui::PadRight(text, ui::kScreenColumns), attribute);
 }
 
+// The status line once an outside signal has come in during the run.
+void ShowHeldSignal(int signalNumber) {
+  WriteStatusLine(" Standby....Processing Changes!  " + ui::EndingSignalName(signalNumber) +
+                      " received: ending once they are done.",
+                  kStandbyAttribute);
+}
+
+// A run is never left half done: outside signals are held while it lasts,
+// and one that came in ends the program once the run is over (RunShell).
+struct SignalsHeldDuringRun {
+  SignalsHeldDuringRun() {
+    ui::SetHeldSignalNotice(ShowHeldSignal);
+    ui::HoldEndingSignals();
+  }
+  ~SignalsHeldDuringRun() { ui::StopHoldingEndingSignals(); }
+};
+
 void ShowCompletionDialog() {
   if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
@@ -38,9 +57,12 @@ void ShowCompletionDialog() {
 }  // namespace
 
 void ProcessChanges() {
+  SignalsHeldDuringRun signalsHeld;
   WriteStatusLine(" Standby....Processing Changes!", kStandbyAttribute);
   ui::ShowScreen();
   host::startTime = ui::NowText();
+  // Every file the steps write is checked before the first of them writes.
+  host::CheckHostFilesBeforeWriting();
   // The file database first, then the host files, then the log: each step
   // works from the area table as the editor left it.
   filedb::UpdateFileDatabase();
@@ -50,7 +72,10 @@ void ProcessChanges() {
   host::RewriteSecurityLevels();
   host::finishTime = ui::NowText();
   host::WriteActionLog();
-  ShowCompletionDialog();
+  // The run is complete: the dialog waits for a key, and a held signal ends
+  // the program without it.
+  ui::StopHoldingEndingSignals();
+  if (!ui::HeldSignal()) ShowCompletionDialog();
   WriteStatusLine("", kStatusLineAttribute);
 }
 

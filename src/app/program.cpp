@@ -13,9 +13,12 @@
 #include "host/program_values.h"
 #include "host/read_area_table.h"
 #include "isam/engine.h"
+#include "platform/environment.h"
 #include "platform/error_report.h"
 #include "editor/editor.h"
 #include "editor/tag_list.h"
+#include "ui/ending_signals.h"
+#include "ui/linux_text.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
 
@@ -66,9 +69,7 @@ void SetUpMemory() {
   ExitProgram();
 }
 
-}  // namespace
-
-int RunShell(int argc, char** argv) {
+int ExitCodeOfRun(int argc, char** argv) {
   try {
     RunPhases(argc, argv);
   } catch (const platform::ProgramEnd& end) {
@@ -81,9 +82,34 @@ int RunShell(int argc, char** argv) {
   }
 }
 
+std::string CannotStartMessage(ui::TerminalStart start) {
+  if (start == ui::TerminalStart::kNotATerminal)
+    return "Dovetal runs in a terminal: its standard input and output must be a terminal.";
+  const std::string type = platform::GetEnvironment("TERM");
+  if (type.empty()) return "Dovetal cannot start: the terminal type is unknown, TERM is not set.";
+  return "Dovetal cannot start: the terminal type \"" + ui::LinuxTextForConsole(type) +
+         "\" (TERM) is unknown to the terminal library.";
+}
+
+}  // namespace
+
+int RunShell(int argc, char** argv) {
+  int exitCode = ExitCodeOfRun(argc, argv);
+  // A signal held while the changes were processed ends the program now,
+  // whichever way the run ended.
+  if (int signalNumber = ui::HeldSignal()) {
+    ConsoleLine("Dovetal ended by " + ui::EndingSignalName(signalNumber) + ", which came while the changes were processed.");
+    ui::EndByHeldSignal();
+  }
+  return exitCode;
+}
+
 int RunProgram(int argc, char** argv) {
-  if (!ui::StartTerminal()) {
-    std::fputs("Dovetal runs in a terminal: its standard input and output must be a terminal.\n", stderr);
+  const ui::TerminalStart start = ui::StartTerminal();
+  // Without a home directory the program only prints its closing line, which
+  // needs no terminal.
+  if (start != ui::TerminalStart::kStarted && !ChooseHomeDir(argc, argv).empty()) {
+    std::fputs((CannotStartMessage(start) + "\n").c_str(), stderr);
     return kNoTerminalExitCode;
   }
   int exitCode = RunShell(argc, argv);

@@ -2,8 +2,9 @@
 // The program from start-up to its end; returns the process exit code.
 namespace app {
 
-// Returned when standard input or output is not a terminal: the program needs
-// one and starts nothing.
+// Returned when standard input or output is not a terminal, or its type is
+// unknown to the terminal library: the program needs one (unless there is no
+// home directory) and starts nothing.
 constexpr int kNoTerminalExitCode = 1;
 
 int RunProgram(int argc, char** argv);

@@ -2,8 +2,10 @@
 #include "app/error_log.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "host/program_values.h"
 #include "isam/engine.h"
 #include "ui/key_source.h"
+#include "ui/linux_text.h"
 #include "ui/screen.h"
 
 namespace app {
@@ -19,7 +21,7 @@ void ShowErrorWindow(std::string_view message) {
                                 " Error! "});
   ui::SetGrowing(false);
   if (!opened) return;  // no memory for the window: the report still ends the program
-  ui::WriteCentered(2, message, kErrorTextAttribute);
+  ui::WriteCentered(2, ui::ScreenTextWith(message, host::homeDir), kErrorTextAttribute);  // the home directory is Linux text
   ui::WriteCentered(4, "Press any key to continue..", kErrorTextAttribute);
   ui::ReadKey();
   ui::CloseWindow();

@@ -35,7 +35,9 @@ void FaultAddress(std::string_view where, unsigned& segment, unsigned& offset);
 void ProcessChanges();
 
 // The run from start-up to the end on the key source already installed;
-// returns the exit code. RunProgram starts the terminal and calls this.
+// returns the exit code. When a signal came in while the changes were
+// processed, it ends the process by that signal instead (after the run has
+// ended its own way). RunProgram starts the terminal and calls this.
 int RunShell(int argc, char** argv);
 
 }  // namespace app

@@ -84,6 +84,11 @@ void WriteActionLog() {
   CloseStatusWindow();
 }
 
+void CheckActionLog() {
+  const std::string path = LogPath();
+  CheckTextFileAppendable(path, path);
+}
+
 void OverrideActionLogDirectory(std::string directory) { logDirectoryOverride = std::move(directory); }
 
 }  // namespace host

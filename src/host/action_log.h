@@ -31,6 +31,11 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
 // open, create, write or close the log are run-time faults.
 void WriteActionLog();
 
+// The checks WriteActionLog makes before it writes, made now with nothing
+// written and reported as it would: DOVETAL.LOG opens, or it could be
+// created.
+void CheckActionLog();
+
 // Test hook: the directory that holds DOVETAL.LOG; empty (the default) means
 // the program's own directory.
 void OverrideActionLogDirectory(std::string directory);

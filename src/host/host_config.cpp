@@ -45,8 +45,10 @@ std::string DatabaseDir() {
   return platform::ReadCountedString(makewildRecord, kMakewildDatabaseDirOffset, kMakewildDatabaseDirMaxLength);
 }
 
-std::string NodeinfoDir() {
-  return platform::ReadCountedString(makewildRecord, kMakewildNodeinfoDirOffset, kMakewildNodeinfoDirMaxLength);
+std::string NodeinfoDir() { return NodeinfoDirIn(makewildRecord); }
+
+std::string NodeinfoDirIn(std::span<const uint8_t> makewild) {
+  return platform::ReadCountedString(makewild, kMakewildNodeinfoDirOffset, kMakewildNodeinfoDirMaxLength);
 }
 
 bool MultiUser() { return MakewildByte(kMakewildMultiUserOffset) != 0; }

@@ -5,6 +5,7 @@
 // that the count updates after processing write back every other byte as read.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ void ReadHostConfig();
 // Fields of the MAKEWILD record as read (empty / false before ReadHostConfig).
 std::string DatabaseDir();   // the file database is DatabaseDir() + "ALLFILES"
 std::string NodeinfoDir();   // NODEINFO.DAT is NodeinfoDir() + "NODEINFO.DAT"
+std::string NodeinfoDirIn(std::span<const uint8_t> makewild);  // the same field of a record read now
 bool MultiUser();            // the file database is shared between nodes
 bool JournalMode();          // the file database keeps a journal
 

@@ -13,10 +13,23 @@ namespace {
   platform::RaiseFault(number, std::string(what) + " " + file.hostPath);
 }
 
-bool Open(RecordFile& file, std::string hostPath, size_t recordSize, bool create) {
+enum class OpenKind { kExisting, kToPatch, kCreate, kReplacement };
+
+constexpr unsigned kPrivateMode = 0600;  // a replacement's mode until it gets the current file's
+
+bool Open(RecordFile& file, std::string hostPath, size_t recordSize, OpenKind kind) {
   file = RecordFile{std::move(hostPath), recordSize, -1};
   int handle = -1;
-  int error = create ? platform::OsCreate(file.hostPath, handle) : platform::OsOpen(file.hostPath, false, handle);
+  int error = 0;
+  switch (kind) {
+    case OpenKind::kExisting: error = platform::OsOpen(file.hostPath, false, handle); break;
+    case OpenKind::kToPatch: error = platform::OsOpenNoLink(file.hostPath, handle); break;
+    case OpenKind::kCreate: error = platform::OsCreate(file.hostPath, handle); break;
+    case OpenKind::kReplacement:
+      error = platform::OsRemoveLeftover(file.hostPath);
+      if (error == 0) error = platform::OsCreateNew(file.hostPath, kPrivateMode, handle);
+      break;
+  }
   if (error != 0) return false;
   file.handle = handle;
   return true;
@@ -25,11 +38,19 @@ bool Open(RecordFile& file, std::string hostPath, size_t recordSize, bool create
 }  // namespace
 
 bool OpenRecordFile(RecordFile& file, std::string hostPath, size_t recordSize) {
-  return Open(file, std::move(hostPath), recordSize, false);
+  return Open(file, std::move(hostPath), recordSize, OpenKind::kExisting);
+}
+
+bool OpenRecordFileToPatch(RecordFile& file, std::string hostPath, size_t recordSize) {
+  return Open(file, std::move(hostPath), recordSize, OpenKind::kToPatch);
 }
 
 bool CreateRecordFile(RecordFile& file, std::string hostPath, size_t recordSize) {
-  return Open(file, std::move(hostPath), recordSize, true);
+  return Open(file, std::move(hostPath), recordSize, OpenKind::kCreate);
+}
+
+bool CreateReplacementRecordFile(RecordFile& file, std::string hostPath, size_t recordSize) {
+  return Open(file, std::move(hostPath), recordSize, OpenKind::kReplacement);
 }
 
 long RecordCount(const RecordFile& file) {

@@ -20,18 +20,30 @@ struct RecordFile {
 
 // Open an existing file for reading and writing; false when it cannot be opened.
 bool OpenRecordFile(RecordFile& file, std::string hostPath, size_t recordSize);
+// The same for a file that is to be patched in place: a symbolic link in its
+// place does not open, so nothing is written through it.
+bool OpenRecordFileToPatch(RecordFile& file, std::string hostPath, size_t recordSize);
 // Create (or empty) a file; false when it cannot be created.
 bool CreateRecordFile(RecordFile& file, std::string hostPath, size_t recordSize);
+// Create the new file of a replacement (NAME.$$$) afresh, readable and
+// writable by this process alone until it is given its final mode: a plain
+// file left there by an earlier run is removed first; false when anything
+// else is in the way (a symbolic link, a directory, a device), which is
+// never written through, or when the file cannot be created.
+bool CreateReplacementRecordFile(RecordFile& file, std::string hostPath, size_t recordSize);
 // Number of whole records; a trailing partial record is a run-time fault.
 long RecordCount(const RecordFile& file);
 // Record n, counted from 1.
 std::vector<uint8_t> ReadRecord(const RecordFile& file, long number);
 void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record);
-// Whole records from `firstNumber` on, in one write: a file patched in place
-// is then either still old or wholly new when the write fails.
+// Whole records from `firstNumber` on, in one write, so a failure the write
+// reports cannot leave some records of the file patched and others not
+// because it came between two writes. The system may still cut one write
+// short (a full disk), and a crash can tear it.
 void WriteRecords(const RecordFile& file, long firstNumber, std::span<const uint8_t> records);
 void AppendRecord(const RecordFile& file, std::span<const uint8_t> record);
-// Puts what was written on the disk before the file is renamed into place.
+// Puts what was written on the disk (fsync): before a new file is renamed
+// into place, and after a file is patched in place.
 void CommitRecordFile(const RecordFile& file);
 void CloseRecordFile(RecordFile& file);
 

@@ -5,6 +5,7 @@
 #include "host/area_set.h"
 #include "host/area_table.h"
 #include "host/conference_record.h"
+#include "host/keep_ownership.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/replace_file.h"
@@ -16,23 +17,44 @@
 
 namespace host {
 
+namespace {
+
+std::string ShownCurrent() { return homeDir + "CONFDESC.DAT"; }
+std::string ShownTemporary() { return homeDir + "CONFDESC.$$$"; }
+
+// Opens CONFDESC.DAT; returns its number of records. A partial record faults
+// here, before anything is written.
+long OpenConferences(RecordFile& conferences, const std::string& current) {
+  if (!OpenRecordFile(conferences, current, kConferenceRecordSize))
+    platform::ReportError("Error opening: " + ShownCurrent(), true);
+  return RecordCount(conferences);
+}
+
+}  // namespace
+
+void CheckConferenceRewrite() {
+  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
+  RecordFile conferences;
+  OpenConferences(conferences, paths.current);
+  CloseRecordFile(conferences);
+  CheckReplacement(paths, ShownTemporary());
+}
+
 void RewriteConferenceAccess() {
-  const std::string current = homeDir + "CONFDESC.DAT";
-  const std::string temporary = homeDir + "CONFDESC.$$$";
+  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
   RecordFile conferences;
   RecordFile newConferences;
-  if (!OpenRecordFile(conferences, current, kConferenceRecordSize))
-    platform::ReportError("Error opening: " + current, true);
-  const long conferenceCount = RecordCount(conferences);  // a partial record faults before anything is written
-  if (!CreateRecordFile(newConferences, temporary, kConferenceRecordSize)) {
+  const long conferenceCount = OpenConferences(conferences, paths.current);
+  if (!CreateReplacementRecordFile(newConferences, paths.temporary, kConferenceRecordSize)) {
     CloseRecordFile(conferences);
-    platform::ReportError("Error opening: " + temporary, true);
+    platform::ReportError("Error opening: " + ShownTemporary(), true);
   }
   if (!OpenStatusWindow(20, 9, 60, 15, " Updating File Access ")) {
     CloseRecordFile(newConferences);
     CloseRecordFile(conferences);
     return;
   }
+  KeepOwnership(conferences, newConferences, ShownCurrent());
   ui::WriteCentered(2, "Rewriting CONFDESC.DAT file!", kStatusAttribute);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
@@ -49,7 +71,7 @@ void RewriteConferenceAccess() {
   CommitRecordFile(newConferences);
   CloseRecordFile(conferences);
   CloseRecordFile(newConferences);
-  ReplaceWithBackup(current, homeDir + "CONFDESC.DVT", temporary);
+  ReplaceWithBackup(paths.current, paths.backup, paths.temporary);
   CloseStatusWindow();
 }
 

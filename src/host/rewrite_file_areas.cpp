@@ -1,40 +1,70 @@
 #include "host/rewrite_file_areas.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/area_table.h"
 #include "host/host_records.h"
+#include "host/keep_ownership.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/replace_file.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/error_report.h"
+#include "platform/failures.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
 namespace host {
 
 namespace {
+
 constexpr std::string_view kClearedAreaName = "Cleared by Dovetal v1.07";
+
+std::string ShownCurrent() { return homeDir + "FILEAREA.DAT"; }
+std::string ShownTemporary() { return homeDir + "FILEAREA.$$$"; }
+
+// Opens FILEAREA.DAT and makes sure it still holds every record the area
+// table names: a partial record or a missing one is a run-time fault here,
+// before anything is written.
+void OpenAreas(RecordFile& areas, const std::string& current) {
+  if (!OpenRecordFile(areas, current, kFileAreaRecordSize)) platform::ReportError("Error opening: " + ShownCurrent(), true);
+  const long records = RecordCount(areas);
+  long highestNamed = 0;
+  for (const AreaNode* node = areaTable.head; node; node = node->next)
+    if (!node->deleted) highestNamed = std::max<long>(highestNamed, node->oldNumber);
+  if (highestNamed > records) {
+    CloseRecordFile(areas);
+    platform::RaiseFault(platform::kFaultShortRead, "short record in " + current);
+  }
+}
+
+}  // namespace
+
+void CheckFileAreasRewrite() {
+  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
+  RecordFile areas;
+  OpenAreas(areas, paths.current);
+  CloseRecordFile(areas);
+  CheckReplacement(paths, ShownTemporary());
 }
 
 void RewriteFileAreas() {
-  const std::string current = homeDir + "FILEAREA.DAT";
-  const std::string temporary = homeDir + "FILEAREA.$$$";
+  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
   RecordFile areas;
   RecordFile newAreas;
-  if (!OpenRecordFile(areas, current, kFileAreaRecordSize)) platform::ReportError("Error opening: " + current, true);
-  RecordCount(areas);  // a partial record faults here, before anything is written
-  if (!CreateRecordFile(newAreas, temporary, kFileAreaRecordSize)) {
+  OpenAreas(areas, paths.current);
+  if (!CreateReplacementRecordFile(newAreas, paths.temporary, kFileAreaRecordSize)) {
     CloseRecordFile(areas);
-    platform::ReportError("Error opening: " + temporary, true);
+    platform::ReportError("Error opening: " + ShownTemporary(), true);
   }
   if (!OpenStatusWindow(20, 9, 60, 15, " Status ")) {
     CloseRecordFile(newAreas);
     CloseRecordFile(areas);
     return;
   }
+  KeepOwnership(areas, newAreas, ShownCurrent());
   ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", kStatusAttribute);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
@@ -51,7 +81,7 @@ void RewriteFileAreas() {
   CommitRecordFile(newAreas);
   CloseRecordFile(newAreas);
   CloseRecordFile(areas);
-  ReplaceWithBackup(current, homeDir + "FILEAREA.DVT", temporary);
+  ReplaceWithBackup(paths.current, paths.backup, paths.temporary);
   CloseStatusWindow();
 }
 

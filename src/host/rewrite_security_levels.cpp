@@ -30,20 +30,32 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
   StoreAreaSet(record, offset, access);
 }
 
+void OpenLevels(RecordFile& levels) {
+  const std::string path = homeDir + "SECLEVEL.DAT";
+  if (!OpenRecordFileToPatch(levels, path, kSecurityLevelRecordSize)) platform::ReportError("Error opening: " + path, true);
+}
+
 }  // namespace
 
-void RewriteSecurityLevels() {
-  const std::string path = homeDir + "SECLEVEL.DAT";
+void CheckSecurityLevelsRewrite() {
   RecordFile levels;
-  if (!OpenRecordFile(levels, path, kSecurityLevelRecordSize)) platform::ReportError("Error opening: " + path, true);
+  OpenLevels(levels);
+  RecordCount(levels);
+  CloseRecordFile(levels);
+}
+
+void RewriteSecurityLevels() {
+  RecordFile levels;
+  OpenLevels(levels);
   if (!OpenStatusWindow(22, 9, 58, 15, " Updating SECURITY.DAT ")) {
     CloseRecordFile(levels);
     return;
   }
 
   // Every level is read and remapped before any is written, and all are
-  // written back in one write: a failure leaves the file wholly old or wholly
-  // new, never some levels in the new numbering and the rest in the old.
+  // written back in one write (see WriteRecords), then synced: a failed read
+  // leaves the file as it was, and no failure between records can leave
+  // some levels in the new numbering and the rest in the old.
   const long levelCount = RecordCount(levels);
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
   std::vector<uint8_t> remapped;
@@ -55,7 +67,10 @@ void RewriteSecurityLevels() {
     RemapAccess(record, kSecurityLevelUploadOffset, newNumbers, "Security Level (U/L): ", 3);
     remapped.insert(remapped.end(), record.begin(), record.end());
   }
-  if (!remapped.empty()) WriteRecords(levels, 1, remapped);
+  if (!remapped.empty()) {
+    WriteRecords(levels, 1, remapped);
+    CommitRecordFile(levels);
+  }
 
   CloseRecordFile(levels);
   CloseStatusWindow();

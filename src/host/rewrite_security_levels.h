@@ -6,8 +6,17 @@
 //
 // All records are read and remapped before the first is written back, so a
 // SECLEVEL.DAT that is not whole records or cannot be read faults with the
-// file unchanged. SECLEVEL.DAT that cannot be opened is a fatal report.
-// Without its status window the step changes nothing.
+// file unchanged; the records are synced to disk once written. SECLEVEL.DAT
+// that cannot be opened (a symbolic link in its place included, since
+// nothing is written through one) is a fatal report. Without its status
+// window the step changes nothing.
 namespace host {
+
 void RewriteSecurityLevels();
-}
+
+// Every check RewriteSecurityLevels makes before it writes, made now with
+// nothing written and reported as the step would: SECLEVEL.DAT opens and is
+// whole records.
+void CheckSecurityLevelsRewrite();
+
+}  // namespace host

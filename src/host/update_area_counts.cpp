@@ -24,12 +24,40 @@ uint16_t KeptAreaCount() {
   return static_cast<uint16_t>(*std::max_element(newNumbers.begin(), newNumbers.end()));
 }
 
+void OpenMakewild(RecordFile& makewild) {
+  if (!OpenRecordFileToPatch(makewild, homeDir + "makewild.dat", kMakewildRecordSize))
+    platform::ReportError("Error opening: " + homeDir + "MAKEWILD.DAT", true);
+}
+
+// NODEINFO.DAT in the directory the MAKEWILD record names.
+void OpenNodeinfo(RecordFile& nodeinfo, const std::vector<uint8_t>& makewild) {
+  const std::string path = NodeinfoDirIn(makewild) + "NODEINFO.DAT";
+  if (!OpenRecordFileToPatch(nodeinfo, path, kNodeinfoRecordSize)) platform::ReportError("Error opening: " + path, true);
+}
+
+// Patches the first record of `file`, synced to disk, and closes the file.
+void WriteFirstRecord(RecordFile& file, const std::vector<uint8_t>& record) {
+  WriteRecord(file, 1, record);
+  CommitRecordFile(file);
+  CloseRecordFile(file);
+}
+
 }  // namespace
+
+void CheckAreaCountsUpdate() {
+  RecordFile makewild;
+  OpenMakewild(makewild);
+  const std::vector<uint8_t> record = ReadRecord(makewild, 1);
+  CloseRecordFile(makewild);
+  RecordFile nodeinfo;
+  OpenNodeinfo(nodeinfo, record);
+  ReadRecord(nodeinfo, 1);
+  CloseRecordFile(nodeinfo);
+}
 
 void UpdateAreaCounts() {
   RecordFile makewild;
-  if (!OpenRecordFile(makewild, homeDir + "makewild.dat", kMakewildRecordSize))
-    platform::ReportError("Error opening: " + homeDir + "MAKEWILD.DAT", true);
+  OpenMakewild(makewild);
   if (!OpenStatusWindow(22, 9, 58, 15, " Updating MAKEWILD.DAT ")) {
     CloseRecordFile(makewild);
     return;
@@ -39,17 +67,13 @@ void UpdateAreaCounts() {
   const uint16_t count = KeptAreaCount();
   platform::WriteU16At(makewildRecord, kMakewildAreaCountOffset, count);
   areaCount = count;
-  WriteRecord(makewild, 1, makewildRecord);
-  CloseRecordFile(makewild);
+  WriteFirstRecord(makewild, makewildRecord);
 
-  const std::string nodeinfoPath = NodeinfoDir() + "NODEINFO.DAT";
   RecordFile nodeinfo;
-  if (!OpenRecordFile(nodeinfo, nodeinfoPath, kNodeinfoRecordSize))
-    platform::ReportError("Error opening: " + nodeinfoPath, true);
+  OpenNodeinfo(nodeinfo, makewildRecord);
   nodeinfoRecord = ReadRecord(nodeinfo, 1);
   platform::WriteI32At(nodeinfoRecord, kNodeinfoFileCountOffset, static_cast<int32_t>(fileCount));
-  WriteRecord(nodeinfo, 1, nodeinfoRecord);
-  CloseRecordFile(nodeinfo);
+  WriteFirstRecord(nodeinfo, nodeinfoRecord);
 
   CloseStatusWindow();
 }

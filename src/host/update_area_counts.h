@@ -6,9 +6,18 @@
 // the host holds now; later records are not touched. makewildRecord,
 // nodeinfoRecord and areaCount hold the records and count as written.
 //
-// A file that cannot be opened is a fatal report naming it (MAKEWILD.DAT
-// stays written when NODEINFO.DAT fails). Without its status window the step
-// changes neither file.
+// Each record is synced to disk once written. A file that cannot be opened
+// (a symbolic link in its place included, since nothing is written through
+// one) is a fatal report naming it (MAKEWILD.DAT stays written when
+// NODEINFO.DAT fails). Without its status window the step changes neither
+// file.
 namespace host {
+
 void UpdateAreaCounts();
-}
+
+// Every check UpdateAreaCounts makes before it writes, made now with nothing
+// written and reported as the step would: MAKEWILD.DAT opens and holds a
+// first record, and so does the NODEINFO.DAT it names as it is on disk now.
+void CheckAreaCountsUpdate();
+
+}  // namespace host

@@ -70,4 +70,12 @@ NativePath ResolveHostPath(std::string_view hostPath) {
   return {true, resolved};
 }
 
+std::string OnDiskSpelling(std::string_view hostPath) {
+  std::string text(hostPath);
+  NativePath native = ResolveHostPath(text);
+  if (!native.resolved || !Exists(native.path)) return text;
+  size_t nameStart = text.find_last_of("/\\:") + 1;  // npos + 1 is 0: the whole text is the name
+  return text.substr(0, nameStart) + native.path.substr(native.path.rfind('/') + 1);
+}
+
 }  // namespace platform

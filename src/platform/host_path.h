@@ -22,4 +22,9 @@ struct NativePath {
 
 NativePath ResolveHostPath(std::string_view hostPath);
 
+// `hostPath` with its last component spelled as the entry on disk that it
+// names (found without regard to case), so a file that is replaced keeps its
+// name as the host's nodes know it; unchanged when there is no such entry.
+std::string OnDiskSpelling(std::string_view hostPath);
+
 }  // namespace platform

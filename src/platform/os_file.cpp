@@ -27,11 +27,14 @@ std::string_view PathOf(int handle) {
   return found == OpenPaths().end() ? std::string_view{} : std::string_view(found->second);
 }
 
-int OpenNative(std::string_view hostPath, int flags, int& handle) {
+int OpenNative(std::string_view hostPath, int flags, int& handle, mode_t mode = 0666) {
   if (int fault = NextFileFault(hostPath)) return fault;
   NativePath native = ResolveHostPath(hostPath);
   if (!native.resolved) return kDosPathNotFound;
-  int fd = ::open(native.path.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = ::open(native.path.c_str(), flags | O_CLOEXEC, mode);
+  // O_NOFOLLOW fails with ELOOP on a symbolic link, O_EXCL with EEXIST on
+  // anything already there: the program may not write into either.
+  if (fd < 0 && (errno == ELOOP || errno == EEXIST)) return kDosAccessDenied;
   if (fd < 0) return DosErrorFromErrno(errno, native.path, true);
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -52,6 +55,26 @@ int OsCreate(std::string_view hostPath, int& handle) {
 int OsOpen(std::string_view hostPath, bool readOnly, int& handle) {
   return OpenNative(hostPath, readOnly ? O_RDONLY : O_RDWR, handle);
 }
+
+int OsCreateNew(std::string_view hostPath, unsigned mode, int& handle) {
+  return OpenNative(hostPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle, static_cast<mode_t>(mode));
+}
+
+int OsOpenNoLink(std::string_view hostPath, int& handle) { return OpenNative(hostPath, O_RDWR | O_NOFOLLOW, handle); }
+
+int OsRemoveLeftover(std::string_view hostPath) {
+  if (int fault = NextFileFault(hostPath)) return fault;
+  NativePath native = ResolveHostPath(hostPath);
+  if (!native.resolved) return kDosPathNotFound;
+  struct stat info;
+  if (::lstat(native.path.c_str(), &info) != 0)
+    return errno == ENOENT ? 0 : DosErrorFromErrno(errno, native.path, false);
+  if (!S_ISREG(info.st_mode)) return kDosAccessDenied;
+  if (::unlink(native.path.c_str()) != 0) return DosErrorFromErrno(errno, native.path, false);
+  return 0;
+}
+
+std::string_view OsHandlePath(int handle) { return PathOf(handle); }
 
 int OsClose(int handle) {
   if (int fault = NextFileFault(PathOf(handle))) return fault;

@@ -15,6 +15,16 @@ namespace platform {
 
 int OsCreate(std::string_view hostPath, int& handle);  // create or truncate, read/write
 int OsOpen(std::string_view hostPath, bool readOnly, int& handle);
+// For files the program writes into: never through a symbolic link in the
+// last component of the path. OsCreateNew makes a file that must not exist
+// yet, with `mode` (less the umask); OsOpenNoLink opens an existing one for
+// reading and writing. A symbolic link there is access denied.
+int OsCreateNew(std::string_view hostPath, unsigned mode, int& handle);
+int OsOpenNoLink(std::string_view hostPath, int& handle);
+// Removes what an earlier run left at `hostPath` when it is a plain file;
+// nothing there is success. A symbolic link, a directory or a device there
+// is left as it is and is access denied.
+int OsRemoveLeftover(std::string_view hostPath);
 int OsClose(int handle);
 int OsErase(std::string_view hostPath);
 int OsRename(std::string_view fromHostPath, std::string_view toHostPath);
@@ -24,5 +34,8 @@ int OsTruncate(int handle, int64_t size);
 int OsFileSize(int handle, int64_t& size);
 int OsCommit(int handle);
 int OsDuplicate(int handle, int& duplicate);
+
+// The host path `handle` was opened by (empty for one this layer did not open).
+std::string_view OsHandlePath(int handle);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "ui/cp437.h"
 
+#include "ui/utf8.h"
+
 namespace ui {
 
 namespace {
@@ -41,19 +43,7 @@ int UnicodeToCp437(char32_t character) {
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string utf8;
-  for (char byte : text) {
-    char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(byte));
-    if (glyph < 0x80) {
-      utf8 += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (glyph >> 6));
-      utf8 += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (glyph >> 12));
-      utf8 += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (glyph & 0x3F));
-    }
-  }
+  for (char byte : text) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
   return utf8;
 }
 

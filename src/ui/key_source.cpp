@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "ui/ending_signals.h"
+
 namespace ui {
 
 namespace {
@@ -22,6 +24,7 @@ Key ReadKey() {
 }
 
 void ShowScreen() {
+  NoticeHeldSignal();  // its notice is drawn into the model before it is shown
   if (installedSource) installedSource->Show();
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/failures.h"
 #include "ui/cp437.h"
+#include "ui/ending_signals.h"
 #include "ui/key_source.h"
 #include "ui/screen.h"
 #include "ui/terminal_keys.h"
@@ -89,6 +90,7 @@ void ShowTooSmallNotice() {
 }
 
 void ShowModel() {
+  if (TerminalHungUp()) return;  // nobody is there to see it
   if (TooSmall()) {
     ShowTooSmallNotice();
     return;
@@ -165,15 +167,6 @@ struct TerminalKeys : KeySource {
 
 TerminalKeys terminalKeys;
 
-constexpr int kSignalsThatEnd[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-// Gives the terminal back and lets the signal end the process as it would have.
-void EndOnSignal(int signalNumber) {
-  EndTerminal();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
 void EndOnTerminate() {
   EndTerminal();
   std::abort();
@@ -188,21 +181,22 @@ void UseUtf8Locale() {
 
 }  // namespace
 
-bool StartTerminal() {
-  if (terminal.active) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+TerminalStart StartTerminal() {
+  if (terminal.active) return TerminalStart::kStarted;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStart::kNotATerminal;
   UseUtf8Locale();
   set_escdelay(kEscapeDelayMs);
+  // newterm fails only when the terminal library has no description of TERM.
   terminal.screen = newterm(nullptr, stdout, stdin);
-  if (!terminal.screen) return false;
+  if (!terminal.screen) return TerminalStart::kUnknownType;
   set_term(terminal.screen);
   terminal.active = 1;
-  static bool handlersInstalled = false;
-  if (!handlersInstalled) {
-    for (int signalNumber : kSignalsThatEnd) signal(signalNumber, EndOnSignal);
+  static bool exitHandlersInstalled = false;
+  if (!exitHandlersInstalled) {
+    InstallEndingSignalHandlers();
     std::atexit(EndTerminal);
     std::set_terminate(EndOnTerminate);
-    handlersInstalled = true;
+    exitHandlersInstalled = true;
   }
   raw();
   noecho();
@@ -215,7 +209,7 @@ bool StartTerminal() {
   terminal.nextPair = 1;
   std::memset(terminal.pairOf, 0, sizeof terminal.pairOf);
   InstallKeySource(&terminalKeys);
-  return true;
+  return TerminalStart::kStarted;
 }
 
 void EndTerminal() {

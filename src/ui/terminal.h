@@ -2,13 +2,19 @@
 // The terminal backend: shows the screen model on the process's terminal
 // (ncursesw) and reads its keys. It is the terminal's one owner: whatever way
 // the program ends (orderly, fatal report, run-time fault, a signal such as
-// SIGTERM, SIGHUP or SIGSEGV) the terminal is given back in the modes it had,
-// and only then are closing lines printed on it.
+// SIGTERM, SIGHUP or SIGSEGV; see ui/ending_signals.h) the terminal is given
+// back in the modes it had, and only then are closing lines printed on it.
 namespace ui {
 
-// Starts full-screen mode and installs the terminal as the key source. False
-// (and nothing changed) when standard input or output is not a terminal.
-bool StartTerminal();
+enum class TerminalStart {
+  kStarted,
+  kNotATerminal,  // standard input or output is not a terminal
+  kUnknownType,   // the terminal library does not know the terminal type TERM names
+};
+
+// Starts full-screen mode and installs the terminal as the key source;
+// nothing is changed when it cannot start.
+TerminalStart StartTerminal();
 
 // Leaves full-screen mode and uninstalls the key source; does nothing when
 // the terminal is not in full-screen mode. Safe to call more than once.
