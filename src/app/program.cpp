@@ -86,9 +86,8 @@ std::string CannotStartMessage(ui::TerminalStart start) {
   if (start == ui::TerminalStart::kNotATerminal)
     return "Dovetal runs in a terminal: its standard input and output must be a terminal.";
   const std::string type = platform::GetEnvironment("TERM");
-  if (type.empty()) return "Dovetal cannot start: the terminal type is unknown, TERM is not set.";
-  return "Dovetal cannot start: the terminal type \"" + ui::LinuxTextForConsole(type) +
-         "\" (TERM) is unknown to the terminal library.";
+  if (type.empty()) return "Dovetal cannot start: the terminal type is unknown (TERM is not set).";
+  return "Dovetal cannot start: the terminal type \"" + ui::LinuxTextForConsole(type) + "\" (TERM) is unknown.";
 }
 
 }  // namespace
