@@ -17,6 +17,7 @@
 #include "ui/key_source.h"
 #include "ui/screen.h"
 #include "ui/terminal_keys.h"
+#include "ui/terminal_type.h"
 
 namespace ui {
 
@@ -186,7 +187,7 @@ TerminalStart StartTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStart::kNotATerminal;
   UseUtf8Locale();
   set_escdelay(kEscapeDelayMs);
-  // newterm fails only when the terminal library has no description of TERM.
+  if (!TerminalTypeKnown()) return TerminalStart::kUnknownType;
   terminal.screen = newterm(nullptr, stdout, stdin);
   if (!terminal.screen) return TerminalStart::kUnknownType;
   set_term(terminal.screen);
