@@ -13,8 +13,14 @@
 
 #include "app/console.h"
 #include "app/shell.h"
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
 #include "host/action_log.h"
 #include "host/host_records.h"
+#include "isam/database.h"
+#include "isam/engine.h"
 #include "platform/dos_error.h"
 #include "platform/failures.h"
 #include "shell_fixture.h"
@@ -46,9 +52,35 @@ struct ProcessSafetyTest : apptest::ShellTest {
     ui::InitScreen();
     console.clear();
     keys.readsPastEnd = 0;
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 12);
+    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 2);
     WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
     WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    WriteFileDatabase();
+  }
+  // ALLFILES with a file in each of areas 2 and 3, which the update pass
+  // renumbers once area 1 is deleted.
+  void WriteFileDatabase() {
+    const std::string base = home.path + "ALLFILES";
+    isam::IsamInit(0, 0x40000000, 0);
+    isam::IsamCreate(base, filedb::kSectionLength, filedb::kFileKeyCount, filedb::kFileKeyTable);
+    isam::IsamFile* file = nullptr;
+    isam::IsamOpen(file, base, false, false, false, false);
+    ASSERT_TRUE(isam::IsamStatus.ok);
+    for (uint16_t area : {2, 3})
+      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({"AREA" + std::to_string(area) + ".ZIP", area})), 0);
+    isam::IsamClose(file);
+    ASSERT_TRUE(isam::IsamStatus.ok);
+    isam::IsamExit();
+  }
+  // The data file is not left marked as being changed: the database opens.
+  bool FileDatabaseOpens() {
+    isam::IsamInit(0, 0x40000000, 0);
+    isam::IsamFile* file = nullptr;
+    isam::IsamOpen(file, home.path + "ALLFILES", true, false, false, false);
+    const bool opened = isam::IsamStatus.ok;
+    if (opened) isam::IsamClose(file);
+    isam::IsamExit();
+    return opened;
   }
   // Runs the program on `script`, deletes area 1 in the editor and presses
   // F10; `duringEditing` runs while the editor waits for F10.
@@ -116,7 +148,7 @@ TEST_F(ProcessSafetyTest, AProblemAnyStepWouldMeetIsReportedBeforeAnythingIsWrit
       before = FilesIn(home.path);
     });
     EXPECT_EQ(exitCode, c.exitCode);
-    EXPECT_EQ(FilesIn(home.path), before) << "a file was written";
+    EXPECT_EQ(FilesIn(home.path), before) << "a file was written";  // ALLFILES included
     EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
     if (c.exitCode == 0) {
       EXPECT_NE(ErrorLog().find("\r\nError opening: " + home.path + c.reportName + "\r\n"), std::string::npos)
@@ -173,6 +205,7 @@ TEST_F(ProcessSafetyTest, ASignalDuringTheRunIsHeldUntilEveryFileIsWritten) {
     EXPECT_EQ(support::AreasInSet(ReadFileBytes(home.path + "SECLEVEL.DAT"), 157), (std::vector<int>{1}));
     EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT")[host::kMakewildAreaCountOffset], 2);
     EXPECT_TRUE(support::PathExists(work.path + "DOVETAL.LOG"));
+    EXPECT_TRUE(FileDatabaseOpens()) << "ALLFILES left marked as being changed";
   }
 }
 
