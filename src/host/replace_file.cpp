@@ -18,11 +18,13 @@ namespace host {
 namespace {
 
 // Opens and closes `hostPath`: whether the file counts as present. A file
-// that exists but cannot be opened counts as absent, and so does a target
-// without write permission bits.
+// that exists but cannot be opened counts as absent. A target must open for
+// writing and have a write permission bit; a source only needs to open for
+// reading (the new file may have been given a mode that lets this process
+// read it only, which does not stop the rename).
 bool Opens(const std::string& hostPath, bool asTarget) {
   int handle = -1;
-  if (platform::OsOpen(hostPath, false, handle) != 0) return false;
+  if (platform::OsOpen(hostPath, !asTarget, handle) != 0) return false;
   platform::FileOwnership ownership;
   int error = asTarget ? platform::OsGetOwnership(handle, ownership) : 0;
   if (error != 0) platform::RaiseFault(error, "status of " + hostPath);

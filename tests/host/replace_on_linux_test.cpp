@@ -241,4 +241,44 @@ TEST_F(ReplaceOnLinuxTest, ReplacementCasesAsTheTestUser) { RunCases(*this, fals
 
 TEST_F(ReplaceOnLinuxTest, ReplacementCasesWithoutPrivileges) { RunCases(*this, true); }
 
+// The owner: root gives the new file the old one's; another user cannot,
+// and says so. The mode lets the owner only read, which must not stop the
+// new file from taking the old one's place.
+TEST_F(ReplaceOnLinuxTest, TheOwnerIsKeptByRootAndReportedOtherwise) {
+  if (!support::RunningAsRoot()) GTEST_SKIP() << "needs files of another user";
+  const std::string dat = home.path + "FILEAREA.DAT";
+  const Rewriter areas = Rewriters()[0];
+  constexpr uid_t kOtherUser = 1;
+  constexpr gid_t kGroup = 1;
+
+  WriteFileBytes(dat, areas.records);
+  ASSERT_EQ(chown(dat.c_str(), kOtherUser, kGroup), 0);
+  ASSERT_EQ(chmod(dat.c_str(), 0464), 0);
+  Outcome byRoot = Run(areas);
+  ASSERT_TRUE(byRoot.completed());
+  EXPECT_TRUE(byRoot.reports.empty());
+  std::optional<Stat> kept = StatOf(dat);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->owner, kOtherUser);
+  EXPECT_EQ(kept->group, kGroup);
+  EXPECT_EQ(kept->mode & 07777, 0464u);
+
+  std::filesystem::remove(home.path + "FILEAREA.DVT");
+  WriteFileBytes(dat, areas.records);
+  ASSERT_EQ(chown(dat.c_str(), 0, kGroup), 0);  // root's, open to the group
+  ASSERT_EQ(chmod(dat.c_str(), 0464), 0);
+  auto replaceWithoutPrivileges = [&] {
+    Outcome unprivileged = Run(areas);
+    ASSERT_TRUE(unprivileged.completed());
+    EXPECT_EQ(unprivileged.reports, std::vector<std::string>{"Error keeping owner and group of: " + dat});
+    std::optional<Stat> now = StatOf(dat);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->owner, support::kUnprivilegedUser);
+    EXPECT_EQ(now->group, kGroup);  // the group could be kept
+    EXPECT_EQ(now->mode & 07777, 0464u);
+    EXPECT_EQ(ReadFileBytes(home.path + "FILEAREA.DVT"), areas.records);
+  };
+  EXPECT_EQ(support::RunUnprivileged(replaceWithoutPrivileges, {kGroup}), 0);
+}
+
 }  // namespace
