@@ -9,7 +9,7 @@
 
 namespace app {
 
-void AppendToErrorLog(std::string_view message) {
+void AppendToErrorLog(std::string_view message, std::string_view reason) {
   std::string text;
   if (firstErrorOfRun) {
     text += std::string(78, '-') + "\r\n";
@@ -19,6 +19,7 @@ void AppendToErrorLog(std::string_view message) {
   text += "\r\n";
   text.append(message);
   text += "\r\n";
+  if (!reason.empty()) text.append(reason).append("\r\n");
 
   // Found whatever the case of its name; a new log is named in capitals.
   host::AppendTextFile("dovetal.err", "DOVETAL.ERR", text);

@@ -10,6 +10,7 @@
 //   for every message:
 //     <empty line>
 //     <message>
+//     <reason>          only when the report gives one ("Reason: file not found")
 //
 // Fatal and non-fatal messages look the same; there is no time, severity or
 // number.
@@ -17,9 +18,9 @@
 
 namespace app {
 
-// Appends `message` (with the header block first when firstErrorOfRun is
-// set, which it then clears). A log that cannot be opened, created or written
-// is a run-time fault.
-void AppendToErrorLog(std::string_view message);
+// Appends `message` and `reason` (with the header block first when
+// firstErrorOfRun is set, which it then clears). A log that cannot be
+// opened, created or written is a run-time fault.
+void AppendToErrorLog(std::string_view message, std::string_view reason = {});
 
 }  // namespace app

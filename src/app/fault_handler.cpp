@@ -3,6 +3,7 @@
 
 #include "app/console.h"
 #include "app/shell.h"
+#include "app/shell_state.h"
 #include "isam/engine.h"
 
 namespace app {
@@ -41,6 +42,11 @@ int FaultHandler(const platform::RunTimeFault& fault) {
   // The engine's exit procedure: open databases are closed at every end.
   isam::IsamExit();
   ConsoleLine("Dovetal ended by fault " + std::to_string(fault.number) + " at " + address + " (" + fault.where + ").");
+  if (!unloggedReport.empty()) {
+    ConsoleLine("This error could not be written to DOVETAL.ERR:");
+    for (const std::string& line : unloggedReport) ConsoleLine("  " + line);
+    unloggedReport.clear();
+  }
   return exitCode;
 }
 

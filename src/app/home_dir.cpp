@@ -1,5 +1,6 @@
 #include "app/home_dir.h"
 
+#include "platform/command_line.h"
 #include "platform/environment.h"
 
 namespace app {
@@ -8,12 +9,12 @@ std::string HomeDirFrom(std::string_view text) {
   std::string home(text);
   if (!home.empty() && home.back() != '/' && home.back() != '\\' && home.back() != ':')
     home += home.find('\\') != std::string::npos ? '\\' : '/';
-  if (home.size() > kHomeDirMaxLength) home.resize(kHomeDirMaxLength);
   return home;
 }
 
 std::string ChooseHomeDir(int argc, char** argv) {
-  if (argc >= 2) return HomeDirFrom(argv[1]);
+  platform::CommandLine line = platform::ReadCommandLine(argc, argv);
+  if (!line.operands.empty()) return HomeDirFrom(line.operands.front());
   return HomeDirFrom(platform::GetEnvironment("WCHOME"));
 }
 

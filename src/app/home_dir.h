@@ -1,20 +1,28 @@
 #pragma once
-// The host's home directory: argument 1, or WCHOME when there is none.
+// The host's home directory: the first operand of the command line, or
+// WCHOME when there is none.
+#include <limits.h>
+
 #include <string>
 #include <string_view>
 
 namespace app {
 
-constexpr size_t kHomeDirMaxLength = 67;
+// Every host file is opened as the home directory followed by a name of at
+// most 12 characters ("FILEAREA.DVT"), and the whole path must fit in the
+// system's path limit with its terminating zero byte. The home directory is
+// used whole up to this length; a longer one is refused, never cut (a cut
+// one would name another directory).
+constexpr size_t kHomeDirMaxLength = PATH_MAX - 1 - 12;
 
 // Appends a separator unless the text is empty or already ends in '/', '\' or
 // ':'. The separator is '\' when the text holds a backslash anywhere (a DOS
-// path such as C:\HOST), '/' otherwise (/srv/bbs). The result is cut to 67
-// characters.
+// path such as C:\HOST), '/' otherwise (/srv/bbs).
 std::string HomeDirFrom(std::string_view text);
 
-// Applies HomeDirFrom to argument 1 when present, otherwise to WCHOME; empty
-// when neither names a directory.
+// Applies HomeDirFrom to the first operand when there is one (options such
+// as --help are not operands), otherwise to WCHOME; empty when neither names
+// a directory.
 std::string ChooseHomeDir(int argc, char** argv);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/home_dir.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/usage.h"
 #include "filedb/file_database.h"
 #include "host/host_config.h"
 #include "host/program_values.h"
@@ -104,6 +105,7 @@ int RunShell(int argc, char** argv) {
 }
 
 int RunProgram(int argc, char** argv) {
+  if (int answered = AnswerBeforeStart(argc, argv); answered >= 0) return answered;
   const ui::TerminalStart start = ui::StartTerminal();
   // Without a home directory the program only prints its closing line, which
   // needs no terminal.

@@ -15,13 +15,15 @@ namespace {
 constexpr uint8_t kErrorFrameAttribute = 0x4E;  // yellow on red
 constexpr uint8_t kErrorTextAttribute = 0x4F;   // white on red
 
-void ShowErrorWindow(std::string_view message) {
+void ShowErrorWindow(std::string_view message, std::string_view reason) {
   ui::SetGrowing(true);
   bool opened = ui::OpenWindow({11, 9, 69, 15, true, kErrorFrameAttribute, kErrorFrameAttribute, kErrorTextAttribute,
                                 " Error! "});
   ui::SetGrowing(false);
   if (!opened) return;  // no memory for the window: the report still ends the program
-  ui::WriteCentered(2, ui::ScreenTextWith(message, host::homeDir), kErrorTextAttribute);  // the home directory is Linux text
+  // The home directory in them is Linux text.
+  ui::WriteCentered(2, ui::ScreenTextWith(message, host::homeDir), kErrorTextAttribute);
+  ui::WriteCentered(3, ui::ScreenTextWith(reason, host::homeDir), kErrorTextAttribute);
   ui::WriteCentered(4, "Press any key to continue..", kErrorTextAttribute);
   ui::ReadKey();
   ui::CloseWindow();
@@ -29,11 +31,14 @@ void ShowErrorWindow(std::string_view message) {
 
 }  // namespace
 
-void ReportError(std::string_view message, bool fatal) {
+void ReportError(std::string_view message, bool fatal, std::string_view reason) {
   errorsOccurred = true;
-  AppendToErrorLog(message);
+  unloggedReport = {std::string(message)};
+  if (!reason.empty()) unloggedReport.emplace_back(reason);
+  AppendToErrorLog(message, reason);
+  unloggedReport.clear();
   if (!fatal) return;
-  ShowErrorWindow(message);
+  ShowErrorWindow(message, reason);
   ui::SetAttribute(savedAttribute);
   ConsoleLine("");
   ConsoleLine("See DOVETAL.ERR for error message!");

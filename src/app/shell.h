@@ -9,10 +9,13 @@
 
 namespace app {
 
-// Logs to DOVETAL.ERR; a fatal report also shows the " Error! " window, waits
-// for a key, prints "See DOVETAL.ERR for error message!", ends the engine and
-// ends the program (exit code 0). Installed as platform::ReportError's handler.
-void ReportError(std::string_view message, bool fatal);
+// Logs to DOVETAL.ERR; a fatal report also shows the " Error! " window (the
+// reason, when there is one, on the row after the message), waits for a key,
+// prints "See DOVETAL.ERR for error message!", ends the engine and ends the
+// program (exit code 0). Installed as platform::ReportError's handler. When
+// DOVETAL.ERR cannot be written, the run-time fault that follows shows the
+// message that was lost.
+void ReportError(std::string_view message, bool fatal, std::string_view reason = {});
 
 // The orderly end: closes the file database, ends the engine, prints the
 // closing lines ("Thanks for using Dovetal v1.07!" and the note about

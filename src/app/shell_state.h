@@ -1,12 +1,17 @@
 #pragma once
 // The program shell's own state for one run.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace app {
 
 extern uint8_t savedAttribute;  // the text attribute in force at start-up
 extern bool errorsOccurred;     // some error was reported in this run
 extern bool firstErrorOfRun;    // the next report writes the DOVETAL.ERR header first
+// The lines of the report being written to DOVETAL.ERR; left set when
+// writing it failed, so the fault's closing lines can show it.
+extern std::vector<std::string> unloggedReport;
 
 // The state at the start of a run (also for tests that play several runs).
 void ResetShellState();

@@ -4,7 +4,6 @@
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "platform/counted_string.h"
-#include "platform/error_report.h"
 #include "platform/little_endian.h"
 
 namespace host {
@@ -18,7 +17,7 @@ namespace {
 // in the fatal report when it cannot be opened.
 std::vector<uint8_t> ReadFirstRecord(const std::string& openPath, const std::string& shownPath, size_t recordSize) {
   RecordFile file;
-  if (!OpenRecordFile(file, openPath, recordSize)) platform::ReportError("Error opening: " + shownPath, true);
+  if (!OpenRecordFile(file, openPath, recordSize)) ReportOpenFailure(file, shownPath);
   std::vector<uint8_t> record = ReadRecord(file, 1);
   CloseRecordFile(file);
   return record;

@@ -9,7 +9,6 @@
 #include "host/record_file.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
-#include "platform/error_report.h"
 #include "platform/failures.h"
 #include "ui/screen.h"
 
@@ -18,7 +17,7 @@ namespace host {
 void ReadAreaTable() {
   RecordFile file;
   if (!OpenRecordFile(file, homeDir + "filearea.DAT", kFileAreaRecordSize))
-    platform::ReportError("Error opening: " + homeDir + "FILEAREA.DAT", true);
+    ReportOpenFailure(file, homeDir + "FILEAREA.DAT");
 
   bool windowOpen = OpenStatusWindow(20, 10, 60, 14, " Reading Data ");
   if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", kStatusAttribute);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/error_report.h"
+#include "platform/failure_reason.h"
 #include "platform/failures.h"
 #include "platform/os_file.h"
 
@@ -30,6 +32,7 @@ bool Open(RecordFile& file, std::string hostPath, size_t recordSize, OpenKind ki
       if (error == 0) error = platform::OsCreateNew(file.hostPath, kPrivateMode, handle);
       break;
   }
+  file.openError = error;
   if (error != 0) return false;
   file.handle = handle;
   return true;
@@ -51,6 +54,10 @@ bool CreateRecordFile(RecordFile& file, std::string hostPath, size_t recordSize)
 
 bool CreateReplacementRecordFile(RecordFile& file, std::string hostPath, size_t recordSize) {
   return Open(file, std::move(hostPath), recordSize, OpenKind::kReplacement);
+}
+
+void ReportOpenFailure(const RecordFile& file, const std::string& shownPath) {
+  platform::ReportError("Error opening: " + shownPath, true, platform::FailureReason(file.openError, file.hostPath));
 }
 
 long RecordCount(const RecordFile& file) {

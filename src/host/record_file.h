@@ -16,6 +16,7 @@ struct RecordFile {
   std::string hostPath;
   size_t recordSize = 0;
   int handle = -1;
+  int openError = 0;  // the DOS error of a failed open or create
 };
 
 // Open an existing file for reading and writing; false when it cannot be opened.
@@ -31,6 +32,9 @@ bool CreateRecordFile(RecordFile& file, std::string hostPath, size_t recordSize)
 // else is in the way (a symbolic link, a directory, a device), which is
 // never written through, or when the file cannot be created.
 bool CreateReplacementRecordFile(RecordFile& file, std::string hostPath, size_t recordSize);
+// The fatal report of a file that did not open: "Error opening: " +
+// `shownPath`, and the reason (platform/failure_reason.h) on its own line.
+void ReportOpenFailure(const RecordFile& file, const std::string& shownPath);
 // Number of whole records; a trailing partial record is a run-time fault.
 long RecordCount(const RecordFile& file);
 // Record n, counted from 1.

@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/error_report.h"
+#include "platform/failure_reason.h"
 #include "platform/failures.h"
 #include "platform/file_ownership.h"
 #include "platform/host_path.h"
@@ -61,8 +62,8 @@ ReplacementPaths PathsForReplacing(const std::string& currentHostPath) {
 }
 
 void CheckReplacement(const ReplacementPaths& paths, const std::string& shownTemporary) {
-  if (platform::OsCheckCreatable(paths.temporary, true) != 0)
-    platform::ReportError("Error opening: " + shownTemporary, true);
+  if (int error = platform::OsCheckCreatable(paths.temporary, true))
+    platform::ReportError("Error opening: " + shownTemporary, true, platform::FailureReason(error, paths.temporary));
   if (TargetProtected(paths.backup)) platform::RaiseFault(platform::kDosAccessDenied, "cannot replace " + paths.backup);
 }
 

@@ -11,7 +11,6 @@
 #include "host/replace_file.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
-#include "platform/error_report.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -26,7 +25,7 @@ std::string ShownTemporary() { return homeDir + "CONFDESC.$$$"; }
 // here, before anything is written.
 long OpenConferences(RecordFile& conferences, const std::string& current) {
   if (!OpenRecordFile(conferences, current, kConferenceRecordSize))
-    platform::ReportError("Error opening: " + ShownCurrent(), true);
+    ReportOpenFailure(conferences, ShownCurrent());
   return RecordCount(conferences);
 }
 
@@ -47,7 +46,7 @@ void RewriteConferenceAccess() {
   const long conferenceCount = OpenConferences(conferences, paths.current);
   if (!CreateReplacementRecordFile(newConferences, paths.temporary, kConferenceRecordSize)) {
     CloseRecordFile(conferences);
-    platform::ReportError("Error opening: " + ShownTemporary(), true);
+    ReportOpenFailure(newConferences, ShownTemporary());
   }
   if (!OpenStatusWindow(20, 9, 60, 15, " Updating File Access ")) {
     CloseRecordFile(newConferences);

@@ -11,7 +11,6 @@
 #include "host/replace_file.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
-#include "platform/error_report.h"
 #include "platform/failures.h"
 #include "ui/screen.h"
 #include "ui/text.h"
@@ -29,7 +28,7 @@ std::string ShownTemporary() { return homeDir + "FILEAREA.$$$"; }
 // table names: a partial record or a missing one is a run-time fault here,
 // before anything is written.
 void OpenAreas(RecordFile& areas, const std::string& current) {
-  if (!OpenRecordFile(areas, current, kFileAreaRecordSize)) platform::ReportError("Error opening: " + ShownCurrent(), true);
+  if (!OpenRecordFile(areas, current, kFileAreaRecordSize)) ReportOpenFailure(areas, ShownCurrent());
   const long records = RecordCount(areas);
   long highestNamed = 0;
   for (const AreaNode* node = areaTable.head; node; node = node->next)
@@ -57,7 +56,7 @@ void RewriteFileAreas() {
   OpenAreas(areas, paths.current);
   if (!CreateReplacementRecordFile(newAreas, paths.temporary, kFileAreaRecordSize)) {
     CloseRecordFile(areas);
-    platform::ReportError("Error opening: " + ShownTemporary(), true);
+    ReportOpenFailure(newAreas, ShownTemporary());
   }
   if (!OpenStatusWindow(20, 9, 60, 15, " Status ")) {
     CloseRecordFile(newAreas);

@@ -10,7 +10,6 @@
 #include "host/security_level_record.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
-#include "platform/error_report.h"
 #include "ui/screen.h"
 
 namespace host {
@@ -32,7 +31,7 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
 
 void OpenLevels(RecordFile& levels) {
   const std::string path = homeDir + "SECLEVEL.DAT";
-  if (!OpenRecordFileToPatch(levels, path, kSecurityLevelRecordSize)) platform::ReportError("Error opening: " + path, true);
+  if (!OpenRecordFileToPatch(levels, path, kSecurityLevelRecordSize)) ReportOpenFailure(levels, path);
 }
 
 }  // namespace

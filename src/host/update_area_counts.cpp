@@ -11,7 +11,6 @@
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/status_window.h"
-#include "platform/error_report.h"
 #include "platform/little_endian.h"
 
 namespace host {
@@ -26,13 +25,13 @@ uint16_t KeptAreaCount() {
 
 void OpenMakewild(RecordFile& makewild) {
   if (!OpenRecordFileToPatch(makewild, homeDir + "makewild.dat", kMakewildRecordSize))
-    platform::ReportError("Error opening: " + homeDir + "MAKEWILD.DAT", true);
+    ReportOpenFailure(makewild, homeDir + "MAKEWILD.DAT");
 }
 
 // NODEINFO.DAT in the directory the MAKEWILD record names.
 void OpenNodeinfo(RecordFile& nodeinfo, const std::vector<uint8_t>& makewild) {
   const std::string path = NodeinfoDirIn(makewild) + "NODEINFO.DAT";
-  if (!OpenRecordFileToPatch(nodeinfo, path, kNodeinfoRecordSize)) platform::ReportError("Error opening: " + path, true);
+  if (!OpenRecordFileToPatch(nodeinfo, path, kNodeinfoRecordSize)) ReportOpenFailure(nodeinfo, path);
 }
 
 // Patches the first record of `file`, synced to disk, and closes the file.

@@ -10,8 +10,8 @@ ErrorHandler installedHandler = nullptr;
 
 void InstallErrorHandler(ErrorHandler handler) { installedHandler = handler; }
 
-void ReportError(std::string_view message, bool fatal) {
-  if (installedHandler) installedHandler(message, fatal);
+void ReportError(std::string_view message, bool fatal, std::string_view reason) {
+  if (installedHandler) installedHandler(message, fatal, reason);
   if (fatal) throw ProgramEnd{0};
 }
 

@@ -20,11 +20,12 @@ TEST_F(ShellTest, WithoutHomeDirectoryOnlyTheClosingLineAndNoLog) {
 }
 
 TEST_F(ShellTest, FatalReportShowsTheErrorWindowWaitsAndEndsWithZero) {
-  std::string shownRow, titleRow;
+  std::string shownRow, reasonRow, titleRow;
   uint8_t textAttribute = 0, frameAttribute = 0;
   keys.whenEmpty = [&] {
     titleRow = ui::RowText(9);
     shownRow = ui::RowText(11);
+    reasonRow = ui::RowText(12);
     textAttribute = ui::CellAt(40, 11).attribute;
     frameAttribute = ui::CellAt(11, 11).attribute;
     keys.keys.push_back('x');
@@ -39,12 +40,15 @@ TEST_F(ShellTest, FatalReportShowsTheErrorWindowWaitsAndEndsWithZero) {
 
   EXPECT_NE(titleRow.find(" Error! "), std::string::npos);
   EXPECT_EQ(titleRow.substr(10, 1), "\xDA");
-  EXPECT_NE(shownRow.find("Error opening: " + home), std::string::npos);
+  EXPECT_NE(shownRow.find("Error opening: " + home + "MAKEWILD.DAT"), std::string::npos);
+  EXPECT_NE(reasonRow.find("Reason: no such directory"), std::string::npos) << reasonRow;
   EXPECT_EQ(textAttribute, 0x4F);
   EXPECT_EQ(frameAttribute, 0x4E);
   EXPECT_EQ(ui::OpenWindowCount(), 0);
   EXPECT_EQ(console, "\nSee DOVETAL.ERR for error message!\n\n");
-  EXPECT_NE(ErrorLog().find("\r\nError opening: " + home), std::string::npos);
+  EXPECT_NE(ErrorLog().find("\r\n\r\nError opening: " + home + "MAKEWILD.DAT\r\nReason: no such directory\r\n"),
+            std::string::npos)
+      << ErrorLog();
 }
 
 TEST_F(ShellTest, FatalReportWithoutMemoryForTheWindowStillEnds) {
@@ -101,6 +105,12 @@ TEST_F(ShellTest, AnUnwritableLogDuringARunEndsThroughTheFaultHandler) {
   EXPECT_GT(exitCode, 0);
   EXPECT_NE(console.find("     Code = " + std::to_string(exitCode)), std::string::npos);
   EXPECT_EQ(console.find("See DOVETAL.ERR"), std::string::npos);
+  // The message that could not be logged is not lost with it.
+  EXPECT_NE(console.find(").\nThis error could not be written to DOVETAL.ERR:\n"
+                         "  Error opening: " + home + "MAKEWILD.DAT\n"
+                         "  Reason: no such directory\n"),
+            std::string::npos)
+      << console;
 }
 
 }  // namespace

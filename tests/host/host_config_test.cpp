@@ -1,3 +1,6 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "host/host_config.h"
@@ -64,18 +67,25 @@ TEST_F(HostConfigTest, SharedAndJournalFlagsAsStored) {
   }
 }
 
-TEST_F(HostConfigTest, AFileThatCannotBeOpenedIsFatalAndNamesIt) {
+TEST_F(HostConfigTest, AFileThatCannotBeOpenedIsFatalAndNamesItAndWhy) {
   // MAKEWILD.DAT missing; NODEINFO.DAT missing from the directory MAKEWILD
-  // names, even though the home holds one; that directory missing altogether.
+  // names, even though the home holds one; that directory missing altogether;
+  // a drive without its setting; a directory where the file should be.
   std::string missingDir = other.path + "gone/";
+  unsetenv("DOVETAL_DRIVE_Q");
+  ASSERT_EQ(mkdir((other.path + "sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((other.path + "sub/NODEINFO.DAT").c_str(), 0755), 0);
   struct Case {
     bool makewild;
     std::string nodeinfoDir;
     std::string message;
+    std::string reason;
   } cases[] = {
-      {false, home.path, "Error opening: " + home.path + "MAKEWILD.DAT"},
-      {true, other.path, "Error opening: " + other.path + "NODEINFO.DAT"},
-      {true, missingDir, "Error opening: " + missingDir + "NODEINFO.DAT"},
+      {false, home.path, "Error opening: " + home.path + "MAKEWILD.DAT", "Reason: file not found"},
+      {true, other.path, "Error opening: " + other.path + "NODEINFO.DAT", "Reason: file not found"},
+      {true, missingDir, "Error opening: " + missingDir + "NODEINFO.DAT", "Reason: no such directory"},
+      {true, "Q:\\NODES\\", "Error opening: Q:\\NODES\\NODEINFO.DAT", "Reason: no DOVETAL_DRIVE_Q setting for drive Q:"},
+      {true, other.path + "sub/", "Error opening: " + other.path + "sub/NODEINFO.DAT", "Reason: it is a directory"},
   };
   WriteFileBytes(home.path + "NODEINFO.DAT", support::NodeinfoRecord(5));
   for (const Case& c : cases) {
@@ -86,6 +96,7 @@ TEST_F(HostConfigTest, AFileThatCannotBeOpenedIsFatalAndNamesIt) {
     EXPECT_THROW(host::ReadHostConfig(), platform::ProgramEnd);
     ASSERT_EQ(recorder.reports().size(), 1u);
     EXPECT_EQ(recorder.reports()[0].message, c.message);
+    EXPECT_EQ(recorder.reports()[0].reason, c.reason);
     EXPECT_TRUE(recorder.reports()[0].fatal);
     if (c.makewild) {
       EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT"), makewild);

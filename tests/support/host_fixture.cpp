@@ -65,7 +65,9 @@ namespace support {
 
 namespace {
 std::vector<RecordedReport> recordedReports;
-void RecordReport(std::string_view message, bool fatal) { recordedReports.push_back({std::string(message), fatal}); }
+void RecordReport(std::string_view message, bool fatal, std::string_view reason) {
+  recordedReports.push_back({std::string(message), fatal, std::string(reason)});
+}
 }  // namespace
 
 ReportRecorder::ReportRecorder() {

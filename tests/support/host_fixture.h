@@ -45,6 +45,7 @@ namespace support {
 struct RecordedReport {
   std::string message;
   bool fatal;
+  std::string reason;
 };
 struct ReportRecorder {
   ReportRecorder();

@@ -8,16 +8,35 @@
 #include <vector>
 
 #include "filedb/file_database_check.h"
+#include "host/program_identity.h"
 #include "isam/checker.h"
 #include "isam/database.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
+#include "platform/command_line.h"
 
 namespace {
 
 constexpr int kExitSound = 0;
 constexpr int kExitFindings = 1;
 constexpr int kExitNotChecked = 2;
+
+constexpr const char* kUsage =
+    "Usage: dovetal-check [--allfiles] BASE\n"
+    "       dovetal-check --help | --version\n"
+    "\n"
+    "Checks the structure of the database BASE (BASE.DAT and BASE.IX, for\n"
+    "example /srv/bbs/ALLFILES) without changing it: every key's tree, the free\n"
+    "page chains, that every index page is used once, and the data file's chain\n"
+    "of deleted records. Prints one finding a line and a summary.\n"
+    "\n"
+    "  --allfiles       check BASE as the host's file database: also every\n"
+    "                   record's section chain and its entries under the six keys\n"
+    "\n"
+    "Exit status: 0 sound, 1 findings, 2 not checked (cannot be opened, or a\n"
+    "usage error).\n"
+    "\n"
+    "See dovetal-check(1).";
 
 const char* WhyNotOpened(int code) {
   switch (code) {
@@ -37,12 +56,16 @@ const char* WhyNotOpened(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool allFiles = argc == 3 && std::string(argv[1]) == "--allfiles";
-  if (argc != 2 && !allFiles) {
-    std::fprintf(stderr, "usage: dovetal-check [--allfiles] BASE   (checks BASE.DAT and BASE.IX)\n");
+  platform::CommandLine line = platform::ReadCommandLine(argc, argv, {"--allfiles"});
+  std::string version = "dovetal-check, from " + std::string(host::kProgramTitle);
+  if (int answered = platform::AnswerStandardOptions(line, "dovetal-check", kUsage, version); answered >= 0)
+    return answered;
+  if (line.operands.size() != 1) {
+    std::fprintf(stderr, "dovetal-check: name one database\n%s\n", kUsage);
     return kExitNotChecked;
   }
-  std::string base = argv[argc - 1];
+  bool allFiles = platform::HasOption(line, "--allfiles");
+  std::string base = line.operands.front();
   isam::IsamInit(0, 0x40000000, 0);
   if (!isam::IsamStatus.ok) {
     std::fprintf(stderr, "dovetal-check: the engine cannot start (status %d)\n", isam::IsamStatus.code);

@@ -8,6 +8,8 @@
 #include "demo_areas.h"
 #include "demo_host.h"
 #include "host/host_config.h"
+#include "host/program_identity.h"
+#include "platform/command_line.h"
 #include "platform/environment.h"
 #include "platform/failures.h"
 
@@ -15,6 +17,17 @@ namespace {
 
 constexpr const char* kHostFiles[] = {"FILEAREA.DAT", "MAKEWILD.DAT", "NODEINFO.DAT",
                                      "CONFDESC.DAT", "SECLEVEL.DAT", "ALLFILES.DAT"};
+
+constexpr const char* kUsage =
+    "Usage: dovetal-make-demo-host DIR\n"
+    "       dovetal-make-demo-host --help | --version\n"
+    "\n"
+    "Writes a demo host home directory into DIR (created when missing) for trying\n"
+    "Dovetal out, with file areas, conferences and security levels. A directory\n"
+    "that already holds host files is refused, so a real host is never\n"
+    "overwritten. Then start: dovetal DIR/\n"
+    "\n"
+    "Exit status: 0 written, 1 refused or failed, 2 usage error.";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dovetal-make-demo-host: %s\n", message.c_str());
@@ -24,12 +37,16 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dovetal-make-demo-host DIR\n");
-    return 2;
+  platform::CommandLine line = platform::ReadCommandLine(argc, argv);
+  std::string version = "dovetal-make-demo-host, from " + std::string(host::kProgramTitle);
+  if (int answered = platform::AnswerStandardOptions(line, "dovetal-make-demo-host", kUsage, version); answered >= 0)
+    return answered;
+  if (line.operands.size() != 1) {
+    std::fprintf(stderr, "dovetal-make-demo-host: name one directory\n%s\n", kUsage);
+    return platform::kUsageErrorExitCode;
   }
   std::error_code error;
-  std::filesystem::path dirPath = std::filesystem::absolute(argv[1], error);
+  std::filesystem::path dirPath = std::filesystem::absolute(line.operands.front(), error);
   std::string dir = dirPath.lexically_normal().string();
   if (dir.empty() || dir.back() != '/') dir += '/';
   // MAKEWILD.DAT names the directory twice, as counted strings of limited width.

@@ -1,0 +1,53 @@
+#include "app/usage.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/home_dir.h"
+#include "host/program_identity.h"
+#include "platform/command_line.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: dovetal [HOME-DIRECTORY]\n"
+    "       dovetal --help | --version\n"
+    "\n"
+    "Reorganizes the file areas of a bulletin-board host: tag, move, delete and\n"
+    "clear areas on one list, then carry the new numbering through the host's\n"
+    "files. HOME-DIRECTORY is the host's, where MAKEWILD.DAT and FILEAREA.DAT\n"
+    "live; without it, the environment variable WCHOME names it.\n"
+    "\n"
+    "In the program, F1 lists the keys and F2 shows what F10 (process) will\n"
+    "write. ESC quits without writing anything.\n"
+    "\n"
+    "Environment:\n"
+    "  WCHOME           the home directory when none is given\n"
+    "  DOVETAL_DRIVE_X  the Linux directory that stands for drive X: in host paths\n"
+    "  DOVETAL_LOG      where the action log DOVETAL.LOG goes (a file or a directory)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       show this text and exit\n"
+    "  -V, --version    show the version and exit\n"
+    "\n"
+    "See dovetal(1) for the keys, the files and the exit status.";
+
+}  // namespace
+
+int AnswerBeforeStart(int argc, char** argv) {
+  platform::CommandLine line = platform::ReadCommandLine(argc, argv);
+  std::string version = std::string(host::kProgramTitle) + "\n" + std::string(host::kCopyrightNotice);
+  int answered = platform::AnswerStandardOptions(line, "dovetal", kUsage, version);
+  if (answered >= 0) return answered;
+  std::string home = ChooseHomeDir(argc, argv);
+  if (home.size() > kHomeDirMaxLength) {
+    std::fprintf(stderr, "dovetal: the home directory is %zu characters long; at most %zu fit in the system's paths.\n",
+                 home.size(), kHomeDirMaxLength);
+    return platform::kUsageErrorExitCode;
+  }
+  return -1;
+}
+
+}  // namespace app
