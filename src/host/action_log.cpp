@@ -40,13 +40,26 @@ std::string RenumberedLine(long newNumber, long oldNumber) {
   return "  -  New Area: " + ui::PadRight(Number(newNumber), 3) + "  |  Old Area: " + Number(oldNumber);
 }
 
-std::string LogPath() {
-  std::string directory = logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride;
-  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
-  return directory + "DOVETAL.LOG";
+constexpr std::string_view kLogName = "DOVETAL.LOG";
+
+bool EndsInSeparator(std::string_view path) { return !path.empty() && (path.back() == '/' || path.back() == '\\'); }
+
+std::string InDirectory(std::string directory) {
+  if (!EndsInSeparator(directory)) directory += '/';
+  return directory.append(kLogName);
 }
 
 }  // namespace
+
+std::string actionLogWritten;
+
+std::string ActionLogPath() {
+  std::string named = platform::GetEnvironment("DOVETAL_LOG");
+  if (!named.empty()) return EndsInSeparator(named) || platform::DirectoryExists(named) ? InDirectory(named) : named;
+  std::string besideProgram = InDirectory(logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride);
+  if (platform::CanWriteFile(besideProgram)) return besideProgram;
+  return homeDir + std::string(kLogName);
+}
 
 std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
                            const std::string& finished) {
@@ -79,13 +92,14 @@ void WriteActionLog() {
   if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
   ui::WriteCentered(3, "Logging ALL actions!", kStatusAttribute);
-  const std::string path = LogPath();
+  const std::string path = ActionLogPath();
   AppendTextFile(path, path, ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+  actionLogWritten = path;
   CloseStatusWindow();
 }
 
 void CheckActionLog() {
-  const std::string path = LogPath();
+  const std::string path = ActionLogPath();
   CheckTextFileAppendable(path, path);
 }
 

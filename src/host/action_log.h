@@ -1,6 +1,10 @@
 #pragma once
-// The action log DOVETAL.LOG, beside the program's own executable: one entry
-// per processed run, appended, never shortened. Lines end in CR LF.
+// The action log DOVETAL.LOG: one entry per processed run, appended, never
+// shortened. Lines end in CR LF. It lies beside the program's own
+// executable, as the host's tools keep theirs; where that directory cannot be
+// written (an installed program), in the host's home directory; and where
+// the environment variable DOVETAL_LOG is set, there (a file, or a directory
+// to hold DOVETAL.LOG).
 //
 //   ------------------------------------------------------------------------------   (78)
 //   Dovetal v1.07, <copyright notice>
@@ -26,15 +30,21 @@ namespace host {
 std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
                            const std::string& finished);
 
+// Where the next entry goes, by the rule above; a host path.
+std::string ActionLogPath();
+
 // Appends the entry for areaTable, with today's date, startTime and
-// finishTime. Without its status window no entry is written. Failures to
-// open, create, write or close the log are run-time faults.
+// finishTime, to ActionLogPath() and keeps that path in actionLogWritten.
+// Without its status window no entry is written. Failures to open, create,
+// write or close the log are run-time faults.
 void WriteActionLog();
 
 // The checks WriteActionLog makes before it writes, made now with nothing
 // written and reported as it would: DOVETAL.LOG opens, or it could be
 // created.
 void CheckActionLog();
+
+extern std::string actionLogWritten;  // the log this run's entry went to; empty until one is written
 
 // Test hook: the directory that holds DOVETAL.LOG; empty (the default) means
 // the program's own directory.

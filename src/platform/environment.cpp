@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,30 @@ std::string GetEnvironment(const std::string& name) {
   return value ? std::string(value) : std::string();
 }
 
-bool FileExists(std::string_view hostPath) {
+namespace {
+
+bool HasType(std::string_view hostPath, mode_t type) {
   NativePath native = ResolveHostPath(hostPath);
   struct stat info;
-  return native.resolved && stat(native.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return native.resolved && stat(native.path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view hostPath) { return HasType(hostPath, S_IFREG); }
+
+bool DirectoryExists(std::string_view hostPath) { return HasType(hostPath, S_IFDIR); }
+
+bool CanWriteFile(std::string_view hostPath) {
+  NativePath native = ResolveHostPath(hostPath);
+  if (!native.resolved) return false;
+  struct stat info;
+  if (stat(native.path.c_str(), &info) == 0)
+    return S_ISREG(info.st_mode) && faccessat(AT_FDCWD, native.path.c_str(), W_OK, AT_EACCESS) == 0;
+  size_t slash = native.path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.path.substr(0, slash);
+  return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string OwnDirectory() {

@@ -10,6 +10,11 @@ std::string GetEnvironment(const std::string& name);
 
 // True for an existing host path that is a file, not a directory.
 bool FileExists(std::string_view hostPath);
+bool DirectoryExists(std::string_view hostPath);
+
+// True when this process could append to the file at `hostPath`, or, when
+// there is no such file, create it in its directory.
+bool CanWriteFile(std::string_view hostPath);
 
 // The directory of the program's own executable, ending in '/'.
 std::string OwnDirectory();

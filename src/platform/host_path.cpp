@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <vector>
@@ -76,6 +78,17 @@ std::string OnDiskSpelling(std::string_view hostPath) {
   if (!native.resolved || !Exists(native.path)) return text;
   size_t nameStart = text.find_last_of("/\\:") + 1;  // npos + 1 is 0: the whole text is the name
   return text.substr(0, nameStart) + native.path.substr(native.path.rfind('/') + 1);
+}
+
+std::string ShownPath(std::string_view hostPath) {
+  NativePath native = ResolveHostPath(hostPath);
+  if (!native.resolved) return std::string(hostPath);
+  if (!native.path.empty() && native.path.front() == '/') return native.path;
+  char directory[PATH_MAX];
+  if (!getcwd(directory, sizeof directory)) return native.path;
+  std::string shown = directory;
+  if (shown.back() != '/') shown += '/';
+  return shown + native.path;
 }
 
 }  // namespace platform

@@ -27,4 +27,9 @@ NativePath ResolveHostPath(std::string_view hostPath);
 // name as the host's nodes know it; unchanged when there is no such entry.
 std::string OnDiskSpelling(std::string_view hostPath);
 
+// The path as the operator should read it: the Linux path it resolves to,
+// made absolute against the current directory; the host's text itself when
+// its drive has no mapping.
+std::string ShownPath(std::string_view hostPath);
+
 }  // namespace platform

@@ -1,3 +1,6 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "host/action_log.h"
@@ -7,6 +10,7 @@
 #include "platform/clock.h"
 #include "rewrite_test_support.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "ui/screen.h"
 
 namespace {
@@ -50,6 +54,7 @@ struct ActionLogTest : ::testing::Test {
     host::finishTime = "09:06:10 am";
   }
   void TearDown() override {
+    unsetenv("DOVETAL_LOG");
     platform::ReplaceDateTimeSource(nullptr);
     host::OverrideActionLogDirectory({});
     ui::FailWindowOpens(false);
@@ -91,6 +96,41 @@ TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
   ui::FailWindowOpens(true);
   host::WriteActionLog();
   EXPECT_FALSE(PathExists(logPath));
+}
+
+TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDovetalLogSays) {
+  support::TempDir home, elsewhere;
+  host::homeDir = home.path;
+  rewrite_test::ArrangeAreas(host::areaTable, 2, "2 1");
+  EXPECT_EQ(host::ActionLogPath(), logPath);
+  host::WriteActionLog();
+  EXPECT_EQ(host::actionLogWritten, logPath);
+  EXPECT_TRUE(PathExists(logPath));
+
+  // DOVETAL_LOG names a file, or a directory to hold DOVETAL.LOG.
+  setenv("DOVETAL_LOG", (elsewhere.path + "actions.txt").c_str(), 1);
+  EXPECT_EQ(host::ActionLogPath(), elsewhere.path + "actions.txt");
+  setenv("DOVETAL_LOG", elsewhere.path.c_str(), 1);
+  EXPECT_EQ(host::ActionLogPath(), elsewhere.path + "DOVETAL.LOG");
+  std::string directoryWithoutSlash = elsewhere.path.substr(0, elsewhere.path.size() - 1);
+  setenv("DOVETAL_LOG", directoryWithoutSlash.c_str(), 1);
+  EXPECT_EQ(host::ActionLogPath(), directoryWithoutSlash + "/DOVETAL.LOG");
+  unsetenv("DOVETAL_LOG");
+
+  // The program's directory cannot be written (an installed program): the
+  // entry goes to the home directory instead of ending the run in a fault.
+  std::remove(logPath.c_str());
+  ASSERT_EQ(chmod(programDir.path.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);
+  EXPECT_EQ(support::RunUnprivileged([&] {
+    EXPECT_EQ(host::ActionLogPath(), home.path + "DOVETAL.LOG");
+    host::WriteActionLog();
+    EXPECT_EQ(host::actionLogWritten, home.path + "DOVETAL.LOG");
+  }), 0);
+  EXPECT_FALSE(PathExists(logPath));
+  std::vector<uint8_t> written = ReadFileBytes(home.path + "DOVETAL.LOG");
+  EXPECT_NE(std::string(written.begin(), written.end()).find("  -  New Area: 1    |  Old Area: 2"), std::string::npos);
+  chmod(programDir.path.c_str(), 0700);
 }
 
 }  // namespace
