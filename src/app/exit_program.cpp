@@ -1,7 +1,7 @@
 #include "app/console.h"
+#include "app/run_summary.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
-#include "filedb/file_database.h"
 #include "filedb/file_database.h"
 #include "isam/engine.h"
 #include "ui/screen.h"
@@ -14,6 +14,7 @@ void ExitProgram() {
   isam::IsamExit();
   ui::RestoreCursor();
   ui::SetAttribute(savedAttribute);
+  for (const std::string& line : RunSummaryLines()) ConsoleLine(line);
   ConsoleLine("Thanks for using Dovetal v1.07!");
   if (errorsOccurred) {
     ConsoleLine("");

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/shell_state.h"
 #include "app/shell.h"
 #include "filedb/update_pass.h"
 #include "host/action_log.h"
@@ -77,6 +78,7 @@ void ProcessChanges() {
   ui::StopHoldingEndingSignals();
   if (!ui::HeldSignal()) ShowCompletionDialog();
   WriteStatusLine("", kStatusLineAttribute);
+  changesProcessed = true;
 }
 
 }  // namespace app

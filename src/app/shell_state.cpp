@@ -1,10 +1,13 @@
 #include "app/shell_state.h"
 
+#include "host/action_log.h"
+
 namespace app {
 
 uint8_t savedAttribute = 0x07;
 bool errorsOccurred = false;
 bool firstErrorOfRun = true;
+bool changesProcessed = false;
 std::vector<std::string> unloggedReport;
 
 void ResetShellState() {
@@ -12,6 +15,8 @@ void ResetShellState() {
   errorsOccurred = false;
   firstErrorOfRun = true;
   unloggedReport.clear();
+  changesProcessed = false;
+  host::actionLogWritten.clear();
 }
 
 }  // namespace app

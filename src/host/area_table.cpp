@@ -53,4 +53,15 @@ std::vector<int> NewAreaNumbers(const AreaTable& table) {
   return numbers;
 }
 
+AreaChanges CountAreaChanges(const AreaTable& table) {
+  const std::vector<int> newNumbers = NewAreaNumbers(table);
+  AreaChanges changes;
+  for (const AreaNode* walk = table.head; walk; walk = walk->next) {
+    if (walk->deleted) ++changes.deleted;
+    else if (walk->cleared) ++changes.cleared;
+    else if (newNumbers[walk->oldNumber] != walk->oldNumber) ++changes.renumbered;
+  }
+  return changes;
+}
+
 }  // namespace host

@@ -44,6 +44,16 @@ AreaNode* AreaAt(const AreaTable& table, int position);    // 1-based; nullptr p
 void UnlinkArea(AreaTable& table, AreaNode& node);
 void LinkAreaBefore(AreaTable& table, AreaNode& node, AreaNode& target);
 
+// What processing does to the areas of a table: areas deleted, areas
+// cleared, and areas renumbered (neither deleted nor cleared, with a new
+// number other than the old one: they keep their files under a new number).
+struct AreaChanges {
+  int deleted = 0;
+  int cleared = 0;
+  int renumbered = 0;
+};
+AreaChanges CountAreaChanges(const AreaTable& table);
+
 // The new number of every entry by rule (2), indexed by oldNumber: 0 for a
 // deleted entry; index 0 is unused. This is the only place the rule is applied.
 std::vector<int> NewAreaNumbers(const AreaTable& table);

@@ -80,7 +80,11 @@ TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   EXPECT_EQ(ui::OpenWindowCount(), 0);
   for (const char* written : {"FILEAREA.DVT", "CONFDESC.DVT"}) EXPECT_TRUE(support::PathExists(home.path + written));
   EXPECT_TRUE(support::PathExists(work.path + "DOVETAL.LOG"));
-  EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
+  // The closing lines say what the run did and where the log went.
+  EXPECT_EQ(console,
+            "Processed: 1 area deleted, 0 areas cleared, 2 areas renumbered.\n"
+            "Action log: " + work.path + "DOVETAL.LOG\n"
+            "Thanks for using Dovetal v1.07!\n");
 }
 
 }  // namespace

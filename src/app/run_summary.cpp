@@ -1,0 +1,30 @@
+#include "app/run_summary.h"
+
+#include "app/shell_state.h"
+
+#include "host/action_log.h"
+#include "host/area_table.h"
+#include "platform/host_path.h"
+
+namespace app {
+
+namespace {
+
+std::string Areas(int count) { return std::to_string(count) + (count == 1 ? " area" : " areas"); }
+
+}  // namespace
+
+std::vector<std::string> RunSummaryLines() {
+  if (!changesProcessed) return {};
+  host::AreaChanges changes = host::CountAreaChanges(host::areaTable);
+  std::vector<std::string> lines;
+  lines.push_back("Processed: " + Areas(changes.deleted) + " deleted, " + Areas(changes.cleared) + " cleared, " +
+                  Areas(changes.renumbered) + " renumbered.");
+  if (host::actionLogWritten.empty())
+    lines.push_back("The action log was not written (no memory for its status window).");
+  else
+    lines.push_back("Action log: " + platform::ShownPath(host::actionLogWritten));
+  return lines;
+}
+
+}  // namespace app

@@ -1,0 +1,14 @@
+#pragma once
+// What a processing run did, in the closing lines before "Thanks for using
+// Dovetal v1.07!": the areas deleted, cleared and renumbered, and where the
+// action log went.
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The lines, from the area table and the action log's path; none unless
+// changesProcessed (shell_state.h).
+std::vector<std::string> RunSummaryLines();
+
+}  // namespace app
