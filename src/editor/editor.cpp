@@ -3,40 +3,27 @@
 #include "host/program_values.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_items.h"
+#include "editor/help_window.h"
+#include "editor/preview.h"
+#include "editor/request_windows.h"
 #include "editor/tag_list.h"
 #include "ui/key_source.h"
 #include "ui/pick_list.h"
-#include "ui/prompt.h"
 #include "ui/screen.h"
 
 namespace editor {
 
 namespace {
 
-enum Command { kTag = 1, kInsert, kDelete, kClear, kProcess };
+enum Command { kTag = 1, kInsert, kDelete, kClear, kProcess, kProcessAsking, kHelp, kPreview };
 
 // The whole screen between the title and the key bar: 78 x 21 inside, two
 // items of 39 columns per row, 42 items a page.
 const ui::WindowSpec kListWindow{1, 2, 80, 24, true, 0x1F, 0x1F, 0x2F, ""};
 
-constexpr uint8_t kExitAttribute = 0x4F;  // white on red
-constexpr uint8_t kWarningAttribute = 0x4E;
-
 // ESC: true when the editor is to end without processing. Asks first when
-// something is tagged or changed; a dialog that cannot open drops the ESC.
-bool ExitRequested() {
-  if (tagList.count == 0 && !host::listChanged) return true;
-  ui::SetGrowing(true);
-  if (!ui::OpenWindow({22, 9, 58, 15, true, kExitAttribute, kExitAttribute, kExitAttribute, " Exit Request "})) {
-    ui::SetGrowing(false);
-    return false;
-  }
-  ui::WriteCentered(2, "All changes will be lost!", kWarningAttribute);
-  bool abort = ui::AskYesNo("    Abort program (Y/N)", 2, 4, kExitAttribute, 'N');
-  ui::CloseWindow();
-  ui::SetGrowing(false);
-  return abort;
-}
+// something is tagged or changed.
+bool Quits() { return (tagList.count == 0 && !host::listChanged) || ExitRequested(); }
 
 }  // namespace
 
@@ -46,6 +33,13 @@ void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeyAltD, kDelete);
   ui::BindPickKey(ui::kKeyAltC, kClear);
   ui::BindPickKey(ui::kKeyF10, kProcess);
+  // Many terminal emulators keep F10 for their menu: Ctrl-P and Alt-0 process
+  // too, after a question, since they are easy to press by mistake.
+  ui::BindPickKey(ui::kKeyCtrlP, kProcessAsking);
+  ui::BindPickKey(ui::kKeyAlt0, kProcessAsking);
+  ui::BindPickKey(ui::kKeyF1, kHelp);
+  ui::BindPickKey(ui::kKeyQuestionMark, kHelp);
+  ui::BindPickKey(ui::kKeyF2, kPreview);
   ui::UnbindPickKey(ui::kKeyEnter);
 }
 
@@ -64,7 +58,7 @@ bool RunEditor() {
 
   for (;;) {
     ui::PickResult result = ui::RunPickList(list);
-    if (result.end == ui::PickEnd::Escape && ExitRequested()) {
+    if (result.end == ui::PickEnd::Escape && Quits()) {
       ui::CloseWindow();
       return false;
     }
@@ -76,6 +70,9 @@ bool RunEditor() {
         case kDelete: ToggleDelete(list); break;
         case kClear: ToggleClear(list); break;
         case kProcess: process = true; break;
+        case kProcessAsking: process = ProcessRequested(); break;
+        case kHelp: ShowHelp(); break;
+        case kPreview: ShowPreview(); break;
       }
     }
     ShowMemoryFigure();

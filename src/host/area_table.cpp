@@ -59,9 +59,13 @@ AreaChanges CountAreaChanges(const AreaTable& table) {
   for (const AreaNode* walk = table.head; walk; walk = walk->next) {
     if (walk->deleted) ++changes.deleted;
     else if (walk->cleared) ++changes.cleared;
-    else if (newNumbers[walk->oldNumber] != walk->oldNumber) ++changes.renumbered;
+    else if (Renumbered(*walk, newNumbers)) ++changes.renumbered;
   }
   return changes;
+}
+
+bool Renumbered(const AreaNode& node, const std::vector<int>& newNumbers) {
+  return !node.deleted && !node.cleared && newNumbers[node.oldNumber] != node.oldNumber;
 }
 
 }  // namespace host

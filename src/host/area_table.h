@@ -53,6 +53,8 @@ struct AreaChanges {
   int renumbered = 0;
 };
 AreaChanges CountAreaChanges(const AreaTable& table);
+// One of the renumbered areas; `newNumbers` is NewAreaNumbers(table).
+bool Renumbered(const AreaNode& node, const std::vector<int>& newNumbers);
 
 // The new number of every entry by rule (2), indexed by oldNumber: 0 for a
 // deleted entry; index 0 is unused. This is the only place the rule is applied.

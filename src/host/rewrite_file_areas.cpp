@@ -19,8 +19,6 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view kClearedAreaName = "Cleared by Dovetal v1.07";
-
 std::string ShownCurrent() { return homeDir + "FILEAREA.DAT"; }
 std::string ShownTemporary() { return homeDir + "FILEAREA.$$$"; }
 

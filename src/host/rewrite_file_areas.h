@@ -11,7 +11,11 @@
 // FILEAREA.DAT that is not whole records, or that lacks a record the area
 // table names, is a run-time fault before FILEAREA.DAT is touched. Without
 // its status window the step writes nothing.
+#include <string_view>
+
 namespace host {
+
+constexpr std::string_view kClearedAreaName = "Cleared by Dovetal v1.07";
 
 void RewriteFileAreas();
 

@@ -10,6 +10,8 @@ namespace ui {
 
 namespace {
 
+constexpr wchar_t kCtrlC = 3;  // arrives as a byte: the terminal sends no signal in full-screen mode
+
 // PC scan codes of the letter keys, by keyboard row.
 uint8_t LetterScanCode(char letter) {
   static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -45,7 +47,7 @@ std::optional<Key> KeyFromKeypad(int keypadCode) {
 }
 
 std::optional<Key> KeyFromEscapeAnd(wchar_t character) {
-  if (character == L'0') return kKeyF10;
+  if (character == L'0') return kKeyAlt0;
   if (character >= L'1' && character <= L'9') return Extended(static_cast<uint8_t>(0x78 + character - L'1'));
   if (character >= L'A' && character <= L'Z') character += L'a' - L'A';
   if (character >= L'a' && character <= L'z') return Extended(LetterScanCode(static_cast<char>(character)));
@@ -54,6 +56,10 @@ std::optional<Key> KeyFromEscapeAnd(wchar_t character) {
 
 std::optional<Key> KeyFromCharacter(wchar_t character) {
   if (character == L'\n' || character == L'\r') return kKeyEnter;
+  if (character == kCtrlC) return kKeyEscape;
+  // A terminal that sends Alt as the eighth bit sends Alt-0 as 0x30 | 0x80,
+  // which a UTF-8 terminal delivers as U+00B0.
+  if (character == L'\u00B0') return kKeyAlt0;
   if (character == 127 || character == 8) return Key{8};
   if (character >= 0 && character < 0x20) return static_cast<Key>(character);
   int byte = UnicodeToCp437(static_cast<char32_t>(character));

@@ -12,13 +12,12 @@ namespace ui {
 std::optional<Key> KeyFromKeypad(int keypadCode);
 
 // The key that ESC followed at once by `character` stands for: Alt+letter
-// (either case), Alt+digit, and ESC 0 (what Alt-0 sends) as F10, since many
-// terminal emulators keep F10 for their own menu. nullopt: ESC and the
-// character are two keys.
+// (either case) and Alt+digit. nullopt: ESC and the character are two keys.
 std::optional<Key> KeyFromEscapeAnd(wchar_t character);
 
-// A typed character: Enter as 13, Backspace as 8, others as their code-page-437
-// byte; nullopt for a character code page 437 lacks.
+// A typed character: Enter as 13, Backspace as 8, Ctrl-C as ESC, U+00B0 (Alt-0
+// from a terminal that sends Alt as the eighth bit) as Alt-0, others as their
+// code-page-437 byte; nullopt for a character code page 437 lacks.
 std::optional<Key> KeyFromCharacter(wchar_t character);
 
 }  // namespace ui

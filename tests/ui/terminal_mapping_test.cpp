@@ -34,7 +34,7 @@ TEST(TerminalKeys, EscapeAndACharacterMakeOneKey) {
   EXPECT_EQ(ui::KeyFromEscapeAnd(L'c'), ui::kKeyAltC);
   EXPECT_EQ(ui::KeyFromEscapeAnd(L'q'), ui::Extended(0x10));
   EXPECT_EQ(ui::KeyFromEscapeAnd(L'm'), ui::Extended(0x32));
-  EXPECT_EQ(ui::KeyFromEscapeAnd(L'0'), ui::kKeyF10);  // what Alt-0 sends
+  EXPECT_EQ(ui::KeyFromEscapeAnd(L'0'), ui::kKeyAlt0);
   EXPECT_EQ(ui::KeyFromEscapeAnd(L'1'), ui::Extended(0x78));
   EXPECT_FALSE(ui::KeyFromEscapeAnd(L'['));
   EXPECT_FALSE(ui::KeyFromEscapeAnd(27));
@@ -54,6 +54,9 @@ TEST(TerminalKeys, KeypadCodesAndCharacters) {
   EXPECT_EQ(ui::KeyFromCharacter(L' '), ui::kKeySpace);
   EXPECT_EQ(ui::KeyFromCharacter(L'Y'), ui::Key{'Y'});
   EXPECT_EQ(ui::KeyFromCharacter(L'\u00E9'), ui::Key{0x82});  // é
+  EXPECT_EQ(ui::KeyFromCharacter(L'\u00B0'), ui::kKeyAlt0);   // Alt-0 sent with the eighth bit
+  EXPECT_EQ(ui::KeyFromCharacter(3), ui::kKeyEscape);          // Ctrl-C
+  EXPECT_EQ(ui::KeyFromCharacter(16), ui::kKeyCtrlP);
   EXPECT_FALSE(ui::KeyFromCharacter(L'\u20AC'));
 }
 
