@@ -65,7 +65,11 @@ void SetUpMemory() {
   filedb::OpenFileDatabase();
   host::ReadAreaTable();
   editor::EmptyTagList();
+  // Until processing starts nothing is written: ESC in a terminal too small
+  // to show the editor may end the program.
+  ui::SetTooSmallQuit(ExitProgram);
   bool process = editor::RunEditor();
+  ui::SetTooSmallQuit(nullptr);
   if (process && host::listChanged) ProcessChanges();
   ExitProgram();
 }

@@ -33,6 +33,7 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 
 struct TerminalState {
   SCREEN* screen = nullptr;
+  void (*tooSmallQuit)() = nullptr;
   volatile sig_atomic_t active = 0;
   Cell shown[kScreenRows][kScreenColumns];
   bool shownValid = false;  // false: the next Show draws every cell
@@ -44,6 +45,10 @@ struct TerminalState {
 TerminalState terminal;
 
 bool TooSmall() { return LINES < kScreenRows || COLS < kScreenColumns; }
+
+// A terminal larger than the screen shows it in the middle.
+int OriginColumn() { return COLS > kScreenColumns ? (COLS - kScreenColumns) / 2 : 0; }
+int OriginRow() { return LINES > kScreenRows ? (LINES - kScreenRows) / 2 : 0; }
 
 attr_t AttributesFor(uint8_t attribute, short& pair) {
   int foreground = attribute & 0x0F;
@@ -73,7 +78,7 @@ void DrawCell(int column, int row, const Cell& cell) {
   wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), 0};
   cchar_t drawn;
   setcchar(&drawn, glyph, attributes, pair, nullptr);
-  mvadd_wch(row - 1, column - 1, &drawn);
+  mvadd_wch(OriginRow() + row - 1, OriginColumn() + column - 1, &drawn);
 }
 
 void ShowTooSmallNotice() {
@@ -82,6 +87,7 @@ void ShowTooSmallNotice() {
       "Dovetal needs a terminal of at least 80 columns and 25 rows.",
       "This one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
       "Please enlarge it; the screen comes back as soon as it fits.",
+      terminal.tooSmallQuit ? "ESC or Ctrl-C ends Dovetal; nothing has been written." : "",
   };
   int row = 0;
   for (const std::string& line : lines) mvaddnstr(row++, 0, line.c_str(), COLS);
@@ -113,7 +119,7 @@ void ShowModel() {
     int column, row;
     CursorScreenPosition(column, row);
     curs_set(1);
-    move(row - 1, column - 1);
+    move(OriginRow() + row - 1, OriginColumn() + column - 1);
   }
   refresh();
 }
@@ -138,10 +144,6 @@ Key ReadTerminalKey() {
       ShowModel();
       continue;
     }
-    if (TooSmall()) {  // keys wait until the screen can be seen
-      ShowModel();
-      continue;
-    }
     std::optional<Key> key;
     if (kind == KEY_CODE_YES) {
       key = KeyFromKeypad(static_cast<int>(character));
@@ -156,6 +158,11 @@ Key ReadTerminalKey() {
       if (!key) key = kKeyEscape;
     } else {
       key = KeyFromCharacter(static_cast<wchar_t>(character));
+    }
+    if (TooSmall()) {  // keys wait until the screen can be seen; ESC may end the program
+      if (key == kKeyEscape && terminal.tooSmallQuit) terminal.tooSmallQuit();
+      ShowModel();
+      continue;
     }
     if (key) return *key;
   }
@@ -212,6 +219,8 @@ TerminalStart StartTerminal() {
   InstallKeySource(&terminalKeys);
   return TerminalStart::kStarted;
 }
+
+void SetTooSmallQuit(void (*quit)()) { terminal.tooSmallQuit = quit; }
 
 void EndTerminal() {
   if (!terminal.active) return;

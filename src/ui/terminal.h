@@ -3,7 +3,8 @@
 // (ncursesw) and reads its keys. It is the terminal's one owner: whatever way
 // the program ends (orderly, fatal report, run-time fault, a signal such as
 // SIGTERM, SIGHUP or SIGSEGV; see ui/ending_signals.h) the terminal is given
-// back in the modes it had, and only then are closing lines printed on it.
+// back in the modes it had, and only then are closing lines printed on it. A
+// terminal larger than 80 x 25 shows the screen in its middle.
 namespace ui {
 
 enum class TerminalStart {
@@ -15,6 +16,12 @@ enum class TerminalStart {
 // Starts full-screen mode and installs the terminal as the key source;
 // nothing is changed when it cannot start.
 TerminalStart StartTerminal();
+
+// What ESC (or Ctrl-C) does while the terminal is too small to show the
+// screen: nothing, the keys wait, unless a quit is set here; the notice then
+// says that ESC or Ctrl-C ends the program without writing anything. The
+// program sets it only while nothing has been written. nullptr: none.
+void SetTooSmallQuit(void (*quit)());
 
 // Leaves full-screen mode and uninstalls the key source; does nothing when
 // the terminal is not in full-screen mode. Safe to call more than once.
