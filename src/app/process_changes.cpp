@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/shell_state.h"
 #include "app/shell.h"
+#include "app/shell_state.h"
 #include "filedb/update_pass.h"
 #include "host/action_log.h"
 #include "host/check_host_files.h"

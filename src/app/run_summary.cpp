@@ -2,6 +2,7 @@
 
 #include "app/shell_state.h"
 
+#include "filedb/update_pass.h"
 #include "host/action_log.h"
 #include "host/area_table.h"
 #include "platform/host_path.h"
@@ -20,6 +21,8 @@ std::vector<std::string> RunSummaryLines() {
   std::vector<std::string> lines;
   lines.push_back("Processed: " + Areas(changes.deleted) + " deleted, " + Areas(changes.cleared) + " cleared, " +
                   Areas(changes.renumbered) + " renumbered.");
+  lines.push_back("File records: " + std::to_string(filedb::filesRemoved) + " removed, " +
+                  std::to_string(filedb::filesRenumbered) + " renumbered.");
   if (host::actionLogWritten.empty())
     lines.push_back("The action log was not written (no memory for its status window).");
   else

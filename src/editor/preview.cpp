@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "filedb/area_file_count.h"
+#include "filedb/file_database.h"
 #include "host/action_log.h"
 #include "host/area_table.h"
 #include "host/host_config.h"
@@ -19,6 +21,8 @@ namespace {
 const ui::WindowSpec kPreviewWindow{3, 3, 78, 23, true, 0x1F, 0x1F, 0x2F, " Preview: what F10 will do "};
 
 constexpr const char* kColumnHeads = "     Old    New  Name";
+constexpr const char* kCountHead = "File records";
+constexpr size_t kCountColumn = 8 + 7 + 2 + 30 + 2;  // old, new, a gap, a name of 30 characters, a gap
 constexpr const char* kOutsideHome = "     !! outside the home directory";
 
 struct Lines {
@@ -40,24 +44,35 @@ struct Lines {
   }
 };
 
+// The records ALLFILES holds under an old area number, right-aligned under
+// the column head; "?" when the index could not be read.
+std::string FileRecordCount(uint16_t area) {
+  long count = filedb::CountAreaFiles(area);
+  return ui::PadLeft(count < 0 ? "?" : ui::NumberText(count), std::string_view(kCountHead).size());
+}
+
 // One section of areas: its heading with the count, then one line per area
-// that `belongs` picks, in table order.
+// that `belongs` picks, in table order, with the number of its file records
+// while the file database is open.
 void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::string& heading, const std::string& what,
                  const std::function<bool(const host::AreaNode&)>& belongs) {
+  const bool counted = filedb::fileDbOpen;
   std::vector<std::string> rows;
   for (const host::AreaNode* area = host::areaTable.head; area; area = area->next) {
     if (!belongs(*area)) continue;
     int newNumber = newNumbers[area->oldNumber];
     std::string newText = newNumber == 0 ? "-" : ui::NumberText(newNumber);
     // Right-aligned under the column heads.
-    rows.push_back(ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + area->name);
+    std::string row = ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + area->name;
+    if (counted) row = ui::PadRight(row, kCountColumn) + FileRecordCount(area->oldNumber);
+    rows.push_back(std::move(row));
   }
   if (rows.empty()) {
     lines.Add(" " + heading + ": none");
     return;
   }
   lines.Wrapped(" " + heading + ": " + ui::NumberText(static_cast<long>(rows.size())) + " (" + what + ")", 2);
-  lines.Add(kColumnHeads);
+  lines.Add(counted ? ui::PadRight(kColumnHeads, kCountColumn) + kCountHead : std::string(kColumnHeads));
   for (std::string& row : rows) lines.Add(std::move(row));
 }
 
@@ -91,7 +106,7 @@ std::vector<std::string> PreviewLines(int width) {
   const std::string& home = host::homeDir;
   lines.Add("");
   lines.Wrapped(" Files F10 will write (home directory " + platform::ShownPath(home) + "):", 2);
-  FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", host::DatabaseDir() + "ALLFILES.DAT",
+  FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", filedb::FileDatabaseName() + ".DAT",
             true);
   FileEntry(lines, "FILEAREA.DAT, written as FILEAREA.$$$; the old one is kept as FILEAREA.DVT",
             home + "FILEAREA.DAT", false);

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
+#include "filedb/file_database.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
 #include "host/action_log.h"
+#include "host/host_config.h"
+#include "host/program_values.h"
+#include "isam/engine.h"
 #include "shell_fixture.h"
 #include "support/host_fixture.h"
 #include "support/rewrite_fixture.h"
@@ -54,6 +60,22 @@ TEST_F(ProcessChangesTest, F10WithNothingChangedWritesNothing) {
 TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   std::vector<std::string> rows;
   std::vector<uint8_t> attributes;
+  // ALLFILES holds 2 records of area 1, 1 of area 2 and 3 of area 3.
+  isam::IsamInit(0, 0x40000000, 0);
+  ASSERT_TRUE(isam::RecordBufferAlloc(512));
+  host::homeDir = home.path;
+  host::ReadHostConfig();
+  filedb::OpenFileDatabase();
+  uint32_t seed = 1;
+  for (uint16_t area : {1, 1, 2, 3, 3, 3}) {
+    filedb::FileRecord record = filedbtest::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed});
+    ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, record), 0);
+    ++seed;
+  }
+  filedb::CloseFileDatabase();
+  isam::RecordBufferFree();
+  isam::IsamExit();
+
   keys.keys = {ui::kKeyAltD, ui::kKeyF10};
   keys.whenEmpty = [&] {  // the completion dialog waits for its key
     for (int row = 9; row <= 15; ++row) rows.push_back(ui::RowText(row));
@@ -83,6 +105,7 @@ TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   // The closing lines say what the run did and where the log went.
   EXPECT_EQ(console,
             "Processed: 1 area deleted, 0 areas cleared, 2 areas renumbered.\n"
+            "File records: 2 removed, 4 renumbered.\n"
             "Action log: " + work.path + "DOVETAL.LOG\n"
             "Thanks for using Dovetal v1.07!\n");
 }

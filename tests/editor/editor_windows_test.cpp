@@ -2,8 +2,12 @@
 // ask before processing.
 #include "editor/preview.h"
 #include "editor_fixture.h"
+#include "filedb/file_database.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
 #include "host/action_log.h"
 #include "host/host_config.h"
+#include "isam/engine.h"
 #include "support/host_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/text.h"
@@ -164,6 +168,35 @@ TEST_F(PreviewTest, NothingChangedSaysF10WritesNothing) {
   Run({kKeySpace, kKeyF2});
   EXPECT_TRUE(CaptureShows(" Nothing has been changed: F10 now ends Dovetal without writing anything."));
   EXPECT_FALSE(CaptureShows("Files F10 will write"));
+}
+
+TEST_F(PreviewTest, CountsEachAreasFileRecordsInTheOpenFileDatabase) {
+  MakeAreas({"Uploads", "Games", "Old files", "Utilities", "Text files"});
+  isam::IsamInit(0, 0x40000000, 0);
+  ASSERT_TRUE(isam::RecordBufferAlloc(512));
+  filedb::OpenFileDatabase();
+  ASSERT_TRUE(filedb::fileDbOpen);
+  // Old area n holds n * 2 records, area 2 none.
+  uint32_t seed = 1;
+  for (uint16_t area : {1, 3, 4, 5})
+    for (int i = 0; i < area * 2; ++i, ++seed)
+      ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed})), 0);
+
+  Run(kEdits);
+  std::vector<std::string> lines = editor::PreviewLines(74);
+  filedb::CloseFileDatabase();
+  isam::RecordBufferFree();
+  isam::IsamExit();
+
+  // The counts stand right-aligned under their head.
+  const std::string heads = "     Old    New  Name                            File records";
+  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(at(heads));
+  EXPECT_TRUE(at("       3      -  Old files                                  6"));
+  EXPECT_TRUE(at("       4      4  Utilities                                  8"));
+  EXPECT_TRUE(at("       5      2  Text files                                10"));
+  EXPECT_TRUE(at("       2      3  Games                                      0"));
+  EXPECT_TRUE(at("     " + database.path + "ALLFILES.DAT"));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "filedb/area_file_count.h"
+
+#include <string>
+
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "isam/status.h"
+
+namespace filedb {
+
+namespace {
+constexpr int kAreaKey = 2;
+}
+
+long CountAreaFiles(uint16_t area) {
+  if (!fileDbOpen) return -1;
+  const std::string prefix = WordKey(area);
+  std::string key = prefix;
+  int32_t dataReference = 0;
+  long count = 0;
+  SearchKeyRetry(kAreaKey, dataReference, key);
+  while (isam::IsamStatus.ok && key.starts_with(prefix)) {
+    ++count;
+    NextKeyRetry(kAreaKey, dataReference, key);
+  }
+  // Running off the end of the key is the end of the count; anything else
+  // is an index that could not be read.
+  if (!isam::IsamStatus.ok && isam::IsamStatus.code != isam::kNoKeyAtOrAfter && isam::IsamStatus.code != isam::kNoNextKey)
+    return -1;
+  return count;
+}
+
+}  // namespace filedb

@@ -1,0 +1,14 @@
+#pragma once
+// How many file records of one area ALLFILES holds, for the preview of F10.
+#include <cstdint>
+
+namespace filedb {
+
+// Counted through key 2 (WordKey(area) followed by key 1), whose entries of
+// one area stand together: a search at WordKey(area), then the next entry
+// until the first two bytes name another area. Only that area's entries are
+// read, so it is quick however large the database. -1 when ALLFILES is not
+// open or its index could not be read.
+long CountAreaFiles(uint16_t area);
+
+}  // namespace filedb
