@@ -9,8 +9,8 @@ namespace editor {
 
 namespace {
 
-// 64 x 19 inside, over the middle of the list.
-const ui::WindowSpec kHelpWindow{8, 3, 73, 23, true, 0x1F, 0x1F, 0x2F, " Keys "};
+// 68 x 19 inside, over the middle of the list.
+const ui::WindowSpec kHelpWindow{6, 3, 75, 23, true, 0x1F, 0x1F, 0x2F, " Keys "};
 
 const std::vector<std::string> kHelpLines = {
     "",

@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "platform/failures.h"
 #include "shell_fixture.h"
+#include "support/host_fixture.h"
 
 namespace {
 
@@ -49,6 +50,18 @@ TEST_F(ShellTest, FatalReportShowsTheErrorWindowWaitsAndEndsWithZero) {
   EXPECT_NE(ErrorLog().find("\r\n\r\nError opening: " + home + "MAKEWILD.DAT\r\nReason: no such directory\r\n"),
             std::string::npos)
       << ErrorLog();
+}
+
+TEST_F(ShellTest, AHomeDirectoryLongerThanDosAllowedIsUsedWhole) {
+  std::string home = work.path + std::string(90, 'h') + "/";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  support::WriteHostHome(home, {"Uploads", "Games"});
+  keys.keys = {ui::kKeyEscape};
+  char program[] = "dovetal";
+  char* argv[] = {program, home.data(), nullptr};
+  EXPECT_EQ(app::RunShell(2, argv), 0);
+  EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
+  EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
 }
 
 TEST_F(ShellTest, FatalReportWithoutMemoryForTheWindowStillEnds) {

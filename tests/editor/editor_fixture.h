@@ -90,6 +90,13 @@ struct EditorTest : ::testing::Test {
     host::areaCount = count < 0 ? static_cast<int>(names.size()) : count;
   }
 
+  // A new run on a fresh table, for tests that try one thing several ways.
+  void Afresh(const std::vector<std::string>& names) {
+    TearDown();
+    SetUp();
+    MakeAreas(names);
+  }
+
   bool Run(const std::vector<Key>& script) {
     keys.keys.assign(script.begin(), script.end());
     return editor::RunEditor();

@@ -20,21 +20,21 @@ using namespace ui;
 TEST_F(EditorTest, F1AndQuestionMarkShowEveryKeyAndAnyKeyCloses) {
   for (Key key : {kKeyF1, kKeyQuestionMark}) {
     SCOPED_TRACE(key);
-    TearDown();
-    SetUp();
-    MakeAreas({"A", "B"});
+    Afresh({"A", "B"});
     EXPECT_FALSE(Run({key}));
     EXPECT_TRUE(CaptureShows(" Keys "));
     for (const char* shown : {"Space", "Alt-I", "Alt-D", "Alt-C", "F2 ", "F10", "Ctrl-P, Alt-0", "ESC, Ctrl-C", "F1, ?"})
+      EXPECT_TRUE(CaptureShows(shown)) << shown;
+    // Whole lines, none cut at the frame.
+    for (const char* shown : {"mark the area for deletion (again: unmark) ", "mark the area for clearing (again: unmark) ",
+                              "quit (asks first when something is tagged ", "preview what F10 will do, and every file "})
       EXPECT_TRUE(CaptureShows(shown)) << shown;
     EXPECT_TRUE(CaptureShows(" Press any key "));
     // The help window took the first fed key (ESC); the second ESC quit.
     EXPECT_EQ(OpenWindowCount(), 0);
   }
   // Any key closes it and the list is back as it was; nothing changes.
-  TearDown();
-  SetUp();
-  MakeAreas({"A", "B"});
+  Afresh({"A", "B"});
   EXPECT_FALSE(Run({kKeyF1, 'x'}));
   EXPECT_FALSE(CaptureShows(" Keys "));
   EXPECT_EQ(capture.highlighted, "(  )  1. A");
@@ -44,9 +44,7 @@ TEST_F(EditorTest, F1AndQuestionMarkShowEveryKeyAndAnyKeyCloses) {
 TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
   for (Key key : {kKeyCtrlP, kKeyAlt0}) {
     SCOPED_TRACE(key);
-    TearDown();
-    SetUp();
-    MakeAreas({"A", "B"});
+    Afresh({"A", "B"});
     // Y processes, as F10 does.
     EXPECT_TRUE(Run({kKeyAltD, key, 'y'}));
     EXPECT_TRUE(host::listChanged);
@@ -54,9 +52,7 @@ TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
 
     // N (and Enter, the default) go back to the list with nothing lost.
     for (Key answer : {Key('N'), kKeyEnter}) {
-      TearDown();
-      SetUp();
-      MakeAreas({"A", "B"});
+      Afresh({"A", "B"});
       EXPECT_FALSE(Run({kKeyAltD, key, answer}));  // then the fixture's ESC, Y quit
       ASSERT_TRUE(capture.taken);
       EXPECT_FALSE(CaptureShows(" Process Request "));
@@ -65,9 +61,7 @@ TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
     }
   }
   // The question, in the style of the exit request.
-  TearDown();
-  SetUp();
-  MakeAreas({"A", "B"});
+  Afresh({"A", "B"});
   Run({kKeyAltD, kKeyCtrlP});
   EXPECT_NE(capture.rows[8].find(" Process Request "), std::string::npos);
   EXPECT_EQ(capture.rows[8].substr(21, 2), "\xDA\xC4");
