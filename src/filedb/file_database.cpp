@@ -7,8 +7,12 @@
 #include "filedb/lock_retry.h"
 #include "host/host_config.h"
 #include "isam/engine.h"
+#include "isam/status_words.h"
+#include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/error_report.h"
+#include "platform/failure_reason.h"
+#include "platform/host_path.h"
 
 namespace filedb {
 
@@ -18,16 +22,29 @@ bool fileDbLocked = false;
 
 std::string FileDatabaseName() { return host::DatabaseDir() + "ALLFILES"; }
 
+namespace {
+
+// The reason line of a failed create or open: the engine's status in words
+// and the database it concerns; a drive without its setting says so.
+std::string OpenFailureReason(const std::string& name) {
+  if (!platform::ResolveHostPath(name).resolved) return platform::FailureReason(platform::kDosPathNotFound, name);
+  return "Reason: " + isam::OpenFailureWords(isam::IsamStatus.code) + " (" + platform::ShownPath(name) + ")";
+}
+
+}  // namespace
+
 void OpenFileDatabase() {
   const std::string name = FileDatabaseName();
   if (!platform::FileExists(name + ".DAT")) {
     isam::IsamCreate(name, kSectionLength, kFileKeyCount, kFileKeyTable);
     if (!isam::IsamStatus.ok)
-      platform::ReportError("Unable to create file database " + std::to_string(isam::IsamStatus.code), true);
+      platform::ReportError("Unable to create file database " + std::to_string(isam::IsamStatus.code), true,
+                            OpenFailureReason(name));
   }
   OpenRetry(fileDb, name, false, false, host::JournalMode(), host::MultiUser());
   if (!isam::IsamStatus.ok)
-    platform::ReportError("Unable to open file database " + std::to_string(isam::IsamStatus.code), true);
+    platform::ReportError("Unable to open file database " + std::to_string(isam::IsamStatus.code), true,
+                          OpenFailureReason(name));
   fileDbOpen = true;
 }
 

@@ -255,6 +255,7 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
     std::string what;
     void (*damage)(const std::string& base);
     std::string message;
+    std::string why;  // the reason line names it, with the database
   };
   const Case cases[] = {
       {"data file marked as being changed",
@@ -263,16 +264,16 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
          data[20] = 1;
          support::WriteFileBytes(base + ".DAT", data);
        },
-       "Unable to open file database 10010"},
+       "Unable to open file database 10010", "the data file is marked as being changed by an open that never finished, or the index file cannot be opened"},
       {"index file missing", [](const std::string& base) { std::remove((base + ".IX").c_str()); },
-       "Unable to open file database 10010"},
+       "Unable to open file database 10010", "the data file is marked as being changed by an open that never finished, or the index file cannot be opened"},
       {"data file cut inside its header",
        [](const std::string& base) {
          std::vector<uint8_t> data = support::ReadFileBytes(base + ".DAT");
          data.resize(10);
          support::WriteFileBytes(base + ".DAT", data);
        },
-       "Unable to open file database 10070"},
+       "Unable to open file database 10070", "a file is shorter than its header"},
   };
   MakeHost(2, 0);
   OpenFileDatabase();
@@ -288,6 +289,7 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
     EXPECT_THROW(OpenFileDatabase(), platform::ProgramEnd);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], c.message);
+    EXPECT_EQ(recorder->reports()[0].reason, "Reason: " + c.why + " (" + Base() + ")");
     EXPECT_FALSE(fileDbOpen);
   }
 }

@@ -13,6 +13,7 @@
 #include "isam/database.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
+#include "isam/status_words.h"
 #include "platform/command_line.h"
 
 namespace {
@@ -38,21 +39,6 @@ constexpr const char* kUsage =
     "\n"
     "See dovetal-check(1).";
 
-const char* WhyNotOpened(int code) {
-  switch (code) {
-    case isam::kFileNotFound: return "the data file does not exist";
-    case isam::kPathNotFound: return "the directory does not exist";
-    case isam::kDatabaseNotUsable:
-      return "the data file is marked as being changed by an open that never finished, or the index file cannot be opened";
-    case isam::kTooManyKeysInHeader: return "the data file's header names more than 10 keys";
-    case isam::kPageLengthNotWhole:
-    case isam::kDerivedKeyLengthOutOfRange: return "a key header of the index file is damaged";
-    case isam::kReadOnlyNeedsDia: return "its DIA file holds a journal that must be played back first";
-    case isam::kShortRead: return "a file is shorter than its header";
-    default: return "the engine refused it";
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +61,7 @@ int main(int argc, char** argv) {
   isam::IsamOpen(file, base, true, false, false, false);
   if (!isam::IsamStatus.ok) {
     int code = isam::IsamStatus.code;
-    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), WhyNotOpened(code), code);
+    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), isam::OpenFailureWords(code).c_str(), code);
     isam::IsamExit();
     return kExitNotChecked;
   }
