@@ -46,9 +46,8 @@ struct Lines {
 
 // The records ALLFILES holds under an old area number, right-aligned under
 // the column head; "?" when the index could not be read.
-std::string FileRecordCount(uint16_t area) {
-  long count = filedb::CountAreaFiles(area);
-  return ui::PadLeft(count < 0 ? "?" : ui::NumberText(count), std::string_view(kCountHead).size());
+std::string FileRecordCount(const filedb::AreaFileCount& count) {
+  return ui::PadLeft(count.records < 0 ? "?" : ui::NumberText(count.records), std::string_view(kCountHead).size());
 }
 
 // One section of areas: its heading with the count, then one line per area
@@ -58,20 +57,28 @@ void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::st
                  const std::function<bool(const host::AreaNode&)>& belongs) {
   const bool counted = filedb::fileDbOpen;
   std::vector<std::string> rows;
+  long areas = 0;
   for (const host::AreaNode* area = host::areaTable.head; area; area = area->next) {
     if (!belongs(*area)) continue;
+    ++areas;
     int newNumber = newNumbers[area->oldNumber];
     std::string newText = newNumber == 0 ? "-" : ui::NumberText(newNumber);
     // Right-aligned under the column heads.
     std::string row = ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + area->name;
-    if (counted) row = ui::PadRight(row, kCountColumn) + FileRecordCount(area->oldNumber);
-    rows.push_back(std::move(row));
+    if (!counted) {
+      rows.push_back(std::move(row));
+      continue;
+    }
+    filedb::AreaFileCount count = filedb::CountAreaFiles(area->oldNumber);
+    rows.push_back(ui::PadRight(row, kCountColumn) + FileRecordCount(count));
+    if (count.unreached > 0)
+      rows.push_back("                 (" + ui::NumberText(count.unreached) + " sort before \"!.!\": F10 never reaches them)");
   }
-  if (rows.empty()) {
+  if (areas == 0) {
     lines.Add(" " + heading + ": none");
     return;
   }
-  lines.Wrapped(" " + heading + ": " + ui::NumberText(static_cast<long>(rows.size())) + " (" + what + ")", 2);
+  lines.Wrapped(" " + heading + ": " + ui::NumberText(areas) + " (" + what + ")", 2);
   lines.Add(counted ? ui::PadRight(kColumnHeads, kCountColumn) + kCountHead : std::string(kColumnHeads));
   for (std::string& row : rows) lines.Add(std::move(row));
 }

@@ -4,6 +4,7 @@
 
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
+#include "filedb/update_pass.h"
 #include "isam/status.h"
 
 namespace filedb {
@@ -12,21 +13,23 @@ namespace {
 constexpr int kAreaKey = 2;
 }
 
-long CountAreaFiles(uint16_t area) {
-  if (!fileDbOpen) return -1;
+AreaFileCount CountAreaFiles(uint16_t area) {
+  if (!fileDbOpen) return {};
   const std::string prefix = WordKey(area);
+  const std::string walkStart = WalkStartKey();
   std::string key = prefix;
   int32_t dataReference = 0;
-  long count = 0;
+  AreaFileCount count{0, 0};
   SearchKeyRetry(kAreaKey, dataReference, key);
   while (isam::IsamStatus.ok && key.starts_with(prefix)) {
-    ++count;
+    ++count.records;
+    if (key.compare(prefix.size(), std::string::npos, walkStart) < 0) ++count.unreached;
     NextKeyRetry(kAreaKey, dataReference, key);
   }
   // Running off the end of the key is the end of the count; anything else
   // is an index that could not be read.
   if (!isam::IsamStatus.ok && isam::IsamStatus.code != isam::kNoKeyAtOrAfter && isam::IsamStatus.code != isam::kNoNextKey)
-    return -1;
+    return {};
   return count;
 }
 

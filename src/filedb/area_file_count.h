@@ -4,11 +4,18 @@
 
 namespace filedb {
 
+struct AreaFileCount {
+  long records = -1;  // -1 when ALLFILES is not open or its index could not be read
+  // Of those, the records whose names sort before the update pass's start
+  // (a name that begins with a blank): the pass never visits them, so F10
+  // leaves them as they are.
+  long unreached = 0;
+};
+
 // Counted through key 2 (WordKey(area) followed by key 1), whose entries of
 // one area stand together: a search at WordKey(area), then the next entry
 // until the first two bytes name another area. Only that area's entries are
-// read, so it is quick however large the database. -1 when ALLFILES is not
-// open or its index could not be read.
-long CountAreaFiles(uint16_t area);
+// read, so it is quick however large the database.
+AreaFileCount CountAreaFiles(uint16_t area);
 
 }  // namespace filedb

@@ -108,6 +108,8 @@ long ProgressPercent(long recordNumber, long total) {
   return static_cast<long>(rounded > 0 ? rounded - 1 : rounded);
 }
 
+std::string WalkStartKey() { return PackKey("!.!", 9); }
+
 void UpdateFileDatabase() {
   filesRemoved = 0;
   filesRenumbered = 0;
@@ -118,7 +120,7 @@ void UpdateFileDatabase() {
   WriteLine(5, "New Area: ");
   const std::vector<AreaFate> fates = AreaFates();
 
-  std::string key = PackKey("!.!", 9);
+  std::string key = WalkStartKey();
   int32_t dataReference = 0;
   isam::IndexClear(fileDb, 1);
   SearchKeyRetry(1, dataReference, key);

@@ -6,8 +6,12 @@
 // every other record stays as it is, unwritten. The walk starts at the key
 // of "!.!", so records whose names sort before it are never visited.
 #include <cstdint>
+#include <string>
 
 namespace filedb {
+
+// Key 1 of "!.!", where the walk starts.
+std::string WalkStartKey();
 
 // What the last pass did: records removed and records given a new number.
 extern uint32_t filesRemoved;

@@ -1,12 +1,16 @@
 // The demo host's file database through F10: the operator deletes the first
-// area (every other area moves down by one) and clears the second; after
-// "Process is complete!" the database check finds ALLFILES sound.
+// area (every other area moves down by one) and clears old area 3; the
+// preview (F2) counts their file records, the closing lines say as many were
+// removed, and after "Process is complete!" the database check finds
+// ALLFILES sound.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "host/host_records.h"
 #include "platform/little_endian.h"
@@ -20,6 +24,24 @@ using support::ReadFileBytes;
 int RunCommand(const std::string& command) {
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The file records the preview shows for the area with this old number that
+// F10 will reach: its row reads old number, new number (or -), name and
+// count inside the frame; a line under it may say how many of them F10
+// never reaches.
+long PreviewCount(const std::string& screen, int oldNumber) {
+  std::istringstream lines(screen);
+  const std::regex row("\u2502\\s+" + std::to_string(oldNumber) + "\\s+(-|\\d+)  .+?\\s(\\d+)\\s+\u2502");
+  const std::regex unreached("\u2502\\s+\\((\\d+) sort before \"!\\.!\": F10 never reaches them\\)");
+  std::smatch found;
+  for (std::string line; std::getline(lines, line);) {
+    if (!std::regex_search(line, found, row)) continue;
+    long count = std::stol(found[2]);
+    if (std::getline(lines, line) && std::regex_search(line, found, unreached)) count -= std::stol(found[1]);
+    return count;
+  }
+  return -1;
 }
 
 int32_t FileCount(const std::string& home) {
@@ -39,18 +61,31 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
   ASSERT_GT(countBefore, 1000);
 
   support::TmuxTerminal terminal;
-  ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY, home}, work.path));
+  support::TmuxOptions options;
+  options.environment = {{"DOVETAL_LOG", work.path}};  // not beside the program in the build tree
+  ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY, home}, work.path, options));
   ASSERT_TRUE(support::WaitForText(terminal, " 1. "));
   support::SendKeys(terminal, {"M-d"});
   ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
   support::SendKeys(terminal, {"Right", "M-c"});
   ASSERT_TRUE(support::WaitForText(terminal, "(*C)"));
-  support::SendKeys(terminal, {"F10"});
+  support::SendKeys(terminal, {"F2"});
+  ASSERT_TRUE(support::WaitForText(terminal, "File records"));
+  const std::string preview = support::CapturePane(terminal);
+  // Alt-D moved the highlight on: the area cleared is old area 3.
+  const long deleted = PreviewCount(preview, 1), cleared = PreviewCount(preview, 3);
+  EXPECT_GT(deleted, 0) << preview;
+  EXPECT_GT(cleared, 0) << preview;
+  support::SendKeys(terminal, {"Escape", "F10"});
   ASSERT_TRUE(support::WaitForText(terminal, "Process is complete!", 60000)) << support::CapturePane(terminal);
   support::SendKeys(terminal, {"Space"});
   int exitCode = -1;
   ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
   EXPECT_EQ(exitCode, 0);
+  const std::string closing = support::CapturePane(terminal);
+  EXPECT_NE(closing.find("File records: " + std::to_string(deleted + cleared) + " removed, "), std::string::npos)
+      << closing;
+  EXPECT_NE(closing.find("Action log: " + work.path + "DOVETAL.LOG"), std::string::npos) << closing;
 
   EXPECT_EQ(RunCommand(check), 0);
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);

@@ -23,9 +23,9 @@ constexpr const char* kUsage =
     "       dovetal-make-demo-host --help | --version\n"
     "\n"
     "Writes a demo host home directory into DIR (created when missing) for trying\n"
-    "Dovetal out, with file areas, conferences and security levels. A directory\n"
-    "that already holds host files is refused, so a real host is never\n"
-    "overwritten. Then start: dovetal DIR/\n"
+    "Dovetal out: file areas, conferences, security levels and a file database\n"
+    "of file records over the areas. A directory that already holds host files\n"
+    "is refused, so a real host is never overwritten. Then start: dovetal DIR/\n"
     "\n"
     "Exit status: 0 written, 1 refused or failed, 2 usage error.";
 
