@@ -10,6 +10,7 @@
 #include "host/program_values.h"
 #include "host/rewrite_file_areas.h"
 #include "platform/host_path.h"
+#include "ui/linux_text.h"
 #include "ui/text.h"
 #include "ui/text_window.h"
 
@@ -84,12 +85,17 @@ void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::st
 }
 
 // A file F10 writes: what it is, then its full path on lines of its own.
-void FileEntry(Lines& lines, const std::string& what, const std::string& hostPath, bool markOutsideHome) {
+// Paths are Linux text (the home directory, the program's own, the current
+// one); a directory that MAKEWILD.DAT names is host text except for the home
+// directory in it, and is marked when it leads outside the home directory.
+void FileEntry(Lines& lines, const std::string& what, const std::string& hostPath, bool namedByMakewild) {
   lines.Wrapped("   " + what, 5);
-  std::string shown = platform::ShownPath(hostPath);
+  const std::string shown = platform::ShownPath(hostPath);
+  const std::string shownHome = platform::ShownPath(host::homeDir);
+  const std::string onScreen = namedByMakewild ? ui::ScreenTextWith(shown, shownHome) : ui::LinuxTextForScreen(shown);
   size_t room = static_cast<size_t>(lines.width) - 5;
-  for (size_t start = 0; start < shown.size(); start += room) lines.Add("     " + shown.substr(start, room));
-  if (markOutsideHome && !shown.starts_with(platform::ShownPath(host::homeDir))) lines.Add(kOutsideHome);
+  for (size_t start = 0; start < onScreen.size(); start += room) lines.Add("     " + onScreen.substr(start, room));
+  if (namedByMakewild && !shown.starts_with(shownHome)) lines.Add(kOutsideHome);
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ std::vector<std::string> PreviewLines(int width) {
 
   const std::string& home = host::homeDir;
   lines.Add("");
-  lines.Wrapped(" Files F10 will write (home directory " + platform::ShownPath(home) + "):", 2);
+  lines.Wrapped(" Files F10 will write (home directory " + ui::LinuxTextForScreen(platform::ShownPath(home)) + "):", 2);
   FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", filedb::FileDatabaseName() + ".DAT",
             true);
   FileEntry(lines, "FILEAREA.DAT, written as FILEAREA.$$$; the old one is kept as FILEAREA.DVT",

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/host_path.h"
+#include "platform/os_directory.h"
 
 namespace platform {
 
@@ -33,12 +34,9 @@ bool CanWriteFile(std::string_view hostPath) {
   NativePath native = ResolveHostPath(hostPath);
   if (!native.resolved) return false;
   struct stat info;
-  if (stat(native.path.c_str(), &info) == 0)
-    return S_ISREG(info.st_mode) && faccessat(AT_FDCWD, native.path.c_str(), W_OK, AT_EACCESS) == 0;
-  size_t slash = native.path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.path.substr(0, slash);
-  return stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  if (stat(native.path.c_str(), &info) != 0) return OsCheckCreatable(hostPath, false) == 0;
+  // The effective ids decide, as they do for the open itself.
+  return S_ISREG(info.st_mode) && faccessat(AT_FDCWD, native.path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::string OwnDirectory() {
