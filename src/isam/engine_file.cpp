@@ -121,7 +121,12 @@ void FileSeekEnd(EngineFile& file, int64_t& size) {
   size = fileSize;
 }
 
+// A position below 0 is what a negative record number or data reference
+// gives. The original system's 32-bit positions wrap it far beyond the end of
+// any file, where a read finds nothing and a write finds no room: a short
+// read or a short write, without asking the system.
 void FileRead(EngineFile& file, void* buffer, uint32_t count) {
+  if (file.position < 0 && count > 0) return SetFailure(kShortRead);
   size_t transferred = 0;
   int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
   if (CriticalErrorAfter(error)) return;
@@ -140,6 +145,7 @@ void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
     if (error != 0) FailHandleCall(error);
     return;
   }
+  if (file.position < 0) return SetFailure(kShortWrite);
   size_t transferred = 0;
   int error = platform::OsWrite(file.handle, file.position, buffer, count, transferred);
   if (CriticalErrorAfter(error)) return;

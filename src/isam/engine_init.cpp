@@ -19,7 +19,12 @@ constexpr uint16_t kMostFrames = 65535;
 constexpr uint64_t kFrameRecordBlock = 25;
 
 // Closing writes back changed pages and headers, so data reaches the disk
-// even when the program ends by another way than IsamExit.
+// even when the program ends by another way than IsamExit. The procedure runs
+// after the destructors of every static object made after its registration
+// at the first IsamInit, so it uses only what outlives it: the open-file
+// registry and the engine settings (static, made before the program starts),
+// the frames and databases (on the heap) and the file services, whose handle
+// table is never destroyed (platform/os_file.cpp).
 void CloseDatabasesAtExit() {
   if (engineInitialised) IsamCloseAll();
 }

@@ -5,7 +5,7 @@
 
 namespace isam {
 
-std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMaxKeyArgument)); }
+std::string_view CutKey(std::string_view key) { return key.substr(0, kMaxKeyArgument); }
 
 int CompareEntries(std::string_view keyA, int32_t referenceA, std::string_view keyB, int32_t referenceB,
                    bool allowDuplicates) {

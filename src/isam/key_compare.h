@@ -6,7 +6,6 @@
 // the smaller. Equal keys are equal entries unless the key allows duplicates:
 // then the data references decide, as signed 32-bit numbers.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "isam/index_page.h"
@@ -16,7 +15,8 @@ namespace isam {
 // Longest key a search or change argument keeps; longer ones are cut.
 constexpr size_t kMaxKeyArgument = 30;
 
-std::string CutKey(std::string_view key);
+// The first 30 characters of a key argument, in place: no copy is made.
+std::string_view CutKey(std::string_view key);
 
 // <0, 0 or >0 as entry A is smaller than, equal to or greater than entry B.
 int CompareEntries(std::string_view keyA, int32_t referenceA, std::string_view keyB, int32_t referenceB,

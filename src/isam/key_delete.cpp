@@ -1,6 +1,6 @@
 #include "isam/key_delete.h"
 
-#include <string>
+#include <string_view>
 
 #include "isam/call_protocol.h"
 #include "isam/key_compare.h"
@@ -123,7 +123,7 @@ void Delete(Deletion& deletion) {
 }  // namespace
 
 void IndexDelete(IsamFile* file, int keyNumber, int32_t dataReference, std::string_view key) {
-  std::string cutKey = CutKey(key);
+  std::string_view cutKey = CutKey(key);
   EnterCall(file, KeyCallClass(kClassKeyChange, keyNumber));
   if (IsamStatus.ok) {
     Deletion deletion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};

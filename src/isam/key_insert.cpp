@@ -128,7 +128,7 @@ void Insert(Insertion& insertion) {
 }  // namespace
 
 void IndexAdd(IsamFile* file, int keyNumber, int32_t dataReference, std::string_view key) {
-  std::string cutKey = CutKey(key);
+  std::string_view cutKey = CutKey(key);
   EnterCall(file, KeyCallClass(kClassKeyChange, keyNumber));
   if (IsamStatus.ok) {
     if (cutKey.size() > file->keys[keyNumber].keyLength) {

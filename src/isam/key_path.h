@@ -11,7 +11,6 @@
 // depth, and the next step then finds its way back from the caller's last
 // entry.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "isam/isam_file.h"
@@ -24,10 +23,16 @@ namespace isam {
 // pair (empty when there is none). A read error leaves the path invalid.
 void SearchPath(IsamFile& file, int keyNumber, std::string_view key, int32_t& dataReference);
 
-// The entry after the current position; it becomes the position. An invalid
-// path is first rebuilt from (key, dataReference), the caller's last entry.
-// Past the last entry: 10250 and no position.
-void NextEntry(IsamFile& file, int keyNumber, int32_t& dataReference, std::string& key);
+// The entry after the current position; it becomes the position, its
+// reference goes to dataReference and its key is returned, as characters in
+// the page (valid until the next call that may reuse a frame, page_stack.h).
+// An invalid path is first rebuilt from (lastKey, dataReference), the
+// caller's last entry. Past the last entry: 10250 and no position.
+//
+// The entry returned always sorts after the one the step started from (the
+// position, or the caller's last entry after a rebuild); a damaged tree that
+// would lead back gives 10170 instead, so a walk always comes to an end.
+std::string_view NextEntry(IsamFile& file, int keyNumber, int32_t& dataReference, std::string_view lastKey);
 
 // No position; the next step returns the first entry.
 void ClearPath(KeyDescriptor& key);

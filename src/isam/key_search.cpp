@@ -31,7 +31,8 @@ void IndexNext(IsamFile* file, int keyNumber, int32_t& dataReference, std::strin
   if (IsamStatus.ok) {
     KeyDescriptor& descriptor = file->keys[keyNumber];
     if (descriptor.pathDepth == 0) ClearPath(descriptor);
-    NextEntry(*file, keyNumber, dataReference, key);
+    std::string_view next = NextEntry(*file, keyNumber, dataReference, key);
+    if (IsamStatus.ok) key.assign(next);
   }
   LeaveCall(file);
 }
@@ -39,31 +40,33 @@ void IndexNext(IsamFile* file, int keyNumber, int32_t& dataReference, std::strin
 void IndexFind(IsamFile* file, int keyNumber, int32_t& dataReference, std::string_view key) {
   EnterCall(file, KeyCallClass(kClassKeyRead, keyNumber));
   if (IsamStatus.ok) {
-    std::string searchKey = CutKey(key);
+    std::string_view searchKey = CutKey(key);
     dataReference = 0;
     SearchPath(*file, keyNumber, searchKey, dataReference);
     // With duplicates (key, 0) sorts before every stored entry of the key, so
     // the step to the next entry lands on its first duplicate.
     if (!IsamStatus.ok && IsamStatus.code == kOk && file->keys[keyNumber].allowDuplicates) {
       ResetStatus();
-      std::string nextKey = searchKey;
-      NextEntry(*file, keyNumber, dataReference, nextKey);
-      if (IsamStatus.ok) IsamStatus.ok = nextKey == searchKey;
+      std::string_view next = NextEntry(*file, keyNumber, dataReference, searchKey);
+      if (IsamStatus.ok) IsamStatus.ok = next == searchKey;
     }
     ReportMissAs(kKeyNotFound);
   }
   LeaveCall(file);
 }
 
+// The caller's key is searched as its first 30 characters without being cut
+// itself: an exact match leaves it as it was and fills in the reference only.
 void IndexSearch(IsamFile* file, int keyNumber, int32_t& dataReference, std::string& key) {
   EnterCall(file, KeyCallClass(kClassKeyRead, keyNumber));
   if (IsamStatus.ok) {
-    key = CutKey(key);
+    std::string_view searchKey = CutKey(key);
     dataReference = 0;
-    SearchPath(*file, keyNumber, key, dataReference);
+    SearchPath(*file, keyNumber, searchKey, dataReference);
     if (!IsamStatus.ok && IsamStatus.code == kOk) {
       ResetStatus();
-      NextEntry(*file, keyNumber, dataReference, key);
+      std::string_view next = NextEntry(*file, keyNumber, dataReference, searchKey);
+      if (IsamStatus.ok) key.assign(next);
     }
     ReportMissAs(kNoKeyAtOrAfter);
   }

@@ -48,4 +48,6 @@ int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen) {
   }
 }
 
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 }  // namespace platform

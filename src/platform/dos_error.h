@@ -19,4 +19,10 @@ constexpr int kDosGeneralFailure = 31;
 // an invalid access code only on an open.
 int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen);
 
+// A write refused for want of room: a full disk, a full quota, or a file grown
+// past the largest size the system allows it. On the original system such a
+// write is no failure of the call: it moves fewer bytes than asked, and that
+// short count is how every caller learns that the disk is full.
+bool IsDiskFull(int error);
+
 }  // namespace platform

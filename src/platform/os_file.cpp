@@ -16,10 +16,13 @@ namespace platform {
 
 namespace {
 
-// Host path of every open handle, so the fault hook can pick one file.
+// Host path of every open handle, so the fault hook can pick one file. Made
+// on first use and never destroyed: the engine's exit procedure closes files
+// while the program ends, after static objects made later than its
+// registration are gone, and every file service must still work then.
 std::unordered_map<int, std::string>& OpenPaths() {
-  static std::unordered_map<int, std::string> paths;
-  return paths;
+  static auto* const paths = new std::unordered_map<int, std::string>;
+  return *paths;
 }
 
 std::string_view PathOf(int handle) {
@@ -119,6 +122,7 @@ int OsWrite(int handle, int64_t offset, const void* buffer, size_t count, size_t
   do {
     put = ::pwrite(handle, buffer, count, offset);
   } while (put < 0 && errno == EINTR);
+  if (put < 0 && IsDiskFull(errno)) return 0;  // nothing moved: a short write
   if (put < 0) return DosErrorFromErrno(errno, {}, false);
   transferred = static_cast<size_t>(put);
   return 0;

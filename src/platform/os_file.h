@@ -6,7 +6,8 @@
 //
 // Each operation returns 0 on success or the DOS error number of the failure
 // (see dos_error.h); transfers also report how many bytes moved, so a short
-// transfer is the caller's to judge.
+// transfer is the caller's to judge. A write the disk has no room for moves
+// fewer bytes (perhaps none) and is no error, as on the original system.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -349,6 +349,25 @@ TEST_F(DatabaseFilesTest, ProgramEndWithoutExitStillClosesTheDatabases) {
   EXPECT_EQ(platform::ReadI32(&data[8]), 1);
 }
 
+// The exit procedure runs after the static objects made since the engine
+// started are destroyed; the file services must still know every open file
+// by name then. Here the fault hook, which picks files by name, fails the
+// header write of the close at exit, so the flag stays on disk.
+TEST_F(DatabaseFilesTest, FileServicesStillKnowTheFilesDuringTheExitProcedure) {
+  CreateSixKeys();
+  EXPECT_EXIT(
+      {
+        Open();
+        int32_t number = 0;
+        uint8_t record[297] = {};
+        RecordAdd(file, number, record);
+        platform::ArmFileFault(1, platform::kDosGeneralFailure, "DB.DAT");
+        std::exit(IsamStatus.ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Bytes("DB.DAT")[kModificationFlagOffset], 1);
+}
+
 TEST_F(DatabaseFilesTest, FailedCloseStepKeepsTheDatabaseOpen) {
   CreateSixKeys();
   Open();

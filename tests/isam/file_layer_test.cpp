@@ -164,6 +164,42 @@ TEST_F(FileLayerTest, RealSystemErrorsMap) {
   EXPECT_EQ(IsamStatus.code, kInvalidHandle);
 }
 
+// A disk without room is a short write (10075), as on the original system,
+// never another failure that the read-only and multi-user rule would turn
+// into a passing condition. /dev/full is a real full disk.
+TEST_F(FileLayerTest, FullDiskIsAShortWrite) {
+  EngineFile full;
+  AssignFileName(full, "/dev/full");
+  FileOpen(full, false, false);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  FileWriteAt(full, 0, 4, "abcd");
+  EXPECT_EQ(IsamStatus.code, kShortWrite);
+  EXPECT_EQ(IsamErrorClass(), 4);
+  ResetStatus();
+  FileZeroAt(full, 0, 3000);
+  EXPECT_EQ(IsamStatus.code, kShortWrite);
+  ResetStatus();
+  FileClose(full);
+}
+
+// A negative record number or data reference gives a negative position: the
+// original system's offset wraps it beyond every file, so a read finds
+// nothing and a write no room, and the file stays as it was.
+TEST_F(FileLayerTest, NegativePositionsAreShortTransfers) {
+  EngineFile file = OpenFileOf(16);
+  uint8_t buffer[4] = {};
+  for (int64_t position : {int64_t{-1}, int64_t{-4}, int64_t{INT32_MIN} * 297}) {
+    FileReadAt(file, position, 4, buffer);
+    EXPECT_EQ(IsamStatus.code, kShortRead) << position;
+    ResetStatus();
+    FileWriteAt(file, position, 4, buffer);
+    EXPECT_EQ(IsamStatus.code, kShortWrite) << position;
+    ResetStatus();
+  }
+  FileClose(file);
+  EXPECT_EQ(Bytes("F.BIN").size(), 16u);
+}
+
 TEST_F(FileLayerTest, CriticalErrorFlagsAreReadOnceAndClearedByReset) {
   driveNotReadyPending = true;
   lockConflictPending = true;

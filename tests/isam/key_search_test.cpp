@@ -90,6 +90,29 @@ TEST_F(KeyTreeTest, DuplicatesAreOrderedByDataReference) {
   EXPECT_EQ(Key(2).entryCount, 0);
 }
 
+// Data references are signed 32-bit numbers, the ends of the range included.
+TEST_F(KeyTreeTest, ReferencesAtThe32BitLimitsKeepTheirOrder) {
+  CreateAndOpen({kDuplicates});
+  for (int32_t reference : {INT32_MAX, 1, INT32_MIN, -1}) {
+    IndexAdd(file, 1, reference, "X");
+    EXPECT_TRUE(IsamStatus.ok) << reference;
+  }
+  int32_t reference = 0;
+  IndexFind(file, 1, reference, "X");  // (X, 0) sits before every record number
+  EXPECT_EQ(reference, 1);
+  std::string key = "X";
+  std::vector<int32_t> order;
+  for (IndexClear(file, 1);;) {
+    IndexNext(file, 1, reference, key);
+    if (!IsamStatus.ok) break;
+    order.push_back(reference);
+  }
+  EXPECT_EQ(order, (std::vector<int32_t>{INT32_MIN, -1, 1, INT32_MAX}));
+  IndexDelete(file, 1, INT32_MIN, "X");
+  IndexDelete(file, 1, INT32_MAX, "X");
+  EXPECT_EQ(Key(1).entryCount, 2);
+}
+
 TEST_F(KeyTreeTest, KeysAreCutToThirtyAndCheckedAgainstTheKeyLength) {
   CreateAndOpen({kUnique, KeySpec{30, 0}});
   IndexAdd(file, 1, 1, "ABCDEFGH");
@@ -106,6 +129,17 @@ TEST_F(KeyTreeTest, KeysAreCutToThirtyAndCheckedAgainstTheKeyLength) {
   EXPECT_TRUE(IsamStatus.ok);
   EXPECT_EQ(reference, 5);
   EXPECT_EQ(Walk(2), (std::vector<std::string>{std::string(30, 'Z')}));
+
+  // An exact match leaves the caller's key as it was, longer than 30 too;
+  // otherwise the key found takes its place.
+  std::string search = longKey;
+  IndexSearch(file, 2, reference, search);
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(reference, 5);
+  EXPECT_EQ(search, longKey);
+  search = "A";
+  IndexSearch(file, 2, reference, search);
+  EXPECT_EQ(search, std::string(30, 'Z'));
 }
 
 TEST_F(KeyTreeTest, CallsAreCheckedByTheCallFrame) {

@@ -146,6 +146,30 @@ TEST_F(RecordTest, CorruptChainIsRefusedAndNothingWritten) {
   file->keys[0].allocCount = 3;
 }
 
+// Record numbers at the ends of the 32-bit range: a negative one is a short
+// transfer like one beyond the end of the file, never a passing condition,
+// on a read-only database too; nothing is written.
+TEST_F(RecordTest, NumbersAtThe32BitLimitsAreShortTransfers) {
+  Add('a');
+  std::vector<uint8_t> before = Bytes("DB.DAT");
+  std::vector<uint8_t> buffer(kLength);
+  for (int32_t number : {-1, INT32_MIN, INT32_MAX}) {
+    RecordGet(file, number, buffer.data(), false);
+    EXPECT_EQ(IsamStatus.code, kShortRead) << number;
+    EXPECT_EQ(IsamErrorClass(), 4) << number;
+  }
+  for (int32_t number : {-1, INT32_MIN}) {
+    RecordPut(file, number, Filled('z').data(), false);
+    EXPECT_EQ(IsamStatus.code, kShortWrite) << number;
+  }
+  EXPECT_EQ(Bytes("DB.DAT"), before);
+  IsamClose(file);
+  IsamOpen(file, Name(), true, false, false, false);
+  ASSERT_TRUE(IsamStatus.ok);
+  RecordGet(file, -1, buffer.data(), false);
+  EXPECT_EQ(IsamStatus.code, kShortRead);
+}
+
 TEST_F(RecordTest, FailedRecordWriteGivesTheSlotBack) {
   Add('a');
   Add('b');

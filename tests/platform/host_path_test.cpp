@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/dos_error.h"
@@ -43,6 +44,18 @@ TEST(OsFile, ErrorsMapToDosNumbers) {
   EXPECT_EQ(OsOpen(dir.path + "nodir/missing.dat", false, handle), kDosPathNotFound);
   EXPECT_EQ(OsClose(9999), kDosInvalidHandle);
   EXPECT_EQ(OsErase(dir.path + "missing.dat"), kDosFileNotFound);
+}
+
+// No room on the disk is a short write, not an error of the call.
+TEST(OsFile, FullDiskMovesFewerBytesWithoutAnError) {
+  for (int error : {ENOSPC, EDQUOT, EFBIG}) EXPECT_TRUE(IsDiskFull(error)) << error;
+  for (int error : {EIO, EACCES, EBADF, EINVAL}) EXPECT_FALSE(IsDiskFull(error)) << error;
+  int handle = -1;
+  ASSERT_EQ(OsOpen("/dev/full", false, handle), 0);
+  size_t moved = 99;
+  EXPECT_EQ(OsWrite(handle, 0, "abcd", 4, moved), 0);
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(OsClose(handle), 0);
 }
 
 TEST(OsFile, TransfersAndTheFaultHook) {
