@@ -32,6 +32,7 @@ void EnterCall(IsamFile* file, uint16_t callClass) {
   // A closed database's record is released: it is looked for among the open
   // ones before its signature is read.
   if (!IsRegistered(file) || file->signature != kOpenSignature) return SetFailure(kNotAnOpenDatabase);
+  file->changedInCall = false;
   if ((callClass & kClassWrites) && file->readOnly) return SetFailure(kDatabaseReadOnly);
   NetState* net = file->netState.get();
   if ((callClass & kClassNeedsLock) && net != nullptr && !net->locked) return SetFailure(kExclusiveLockRequired);
@@ -77,10 +78,7 @@ void MarkModified(IsamFile& file) {
 }
 
 void NoteFailedChange(IsamFile& file) {
-  if (IsamStatus.ok || file.journalMode || !file.modified) return;
-  // An insertion that met an equal entry reports it with code 0 until IndexAdd names it.
-  if (IsamStatus.code == kOk || IsamStatus.code == kDuplicateKey || IsamStatus.code == kEntryNotFound) return;
-  file.changeFailed = true;
+  if (!IsamStatus.ok && !file.journalMode && file.changedInCall) file.changeFailed = true;
 }
 
 }  // namespace isam

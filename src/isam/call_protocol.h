@@ -32,9 +32,10 @@ void LeaveCall(IsamFile* file);
 // next change writes the flag again before it changes anything.
 void MarkModified(IsamFile& file);
 
-// After the work of a change: a failure once the database is marked modified
-// (other than finding a duplicate or no matching entry, which change nothing)
-// sets changeFailed, outside journal mode, where it is not rolled back.
+// After the work of a change: a failure of a call that has changed something
+// of this database (changedInCall) sets its changeFailed, outside journal
+// mode, where it is not rolled back. Failures of other databases' write-backs
+// met on the way do not count: their pages stay changed in memory.
 void NoteFailedChange(IsamFile& file);
 
 }  // namespace isam

@@ -181,6 +181,8 @@ void FileZeroAt(EngineFile& file, int64_t position, uint32_t count) {
   FileWrite(file, zeros, count);
 }
 
+bool PartlyWritten(const EngineFile& file, int64_t position) { return file.handle >= 0 && file.position > position; }
+
 void FileFlush(EngineFile& file, bool& flushed, bool noReopen) {
   if (useCommit && platform::OsCommit(file.handle) == 0) {
     flushed = true;

@@ -44,6 +44,9 @@ void FileWrite(EngineFile& file, const void* buffer, uint32_t count); // 0 cuts 
 void FileReadAt(EngineFile& file, int64_t position, uint32_t count, void* buffer);
 void FileWriteAt(EngineFile& file, int64_t position, uint32_t count, const void* buffer);
 void FileZeroAt(EngineFile& file, int64_t position, uint32_t count);
+// After a FileWriteAt at `position` that failed: whether some of its bytes
+// reached the file (the position advances only over bytes written).
+bool PartlyWritten(const EngineFile& file, int64_t position);
 // Forces the file's data to disk. `flushed` tells whether the handle stayed
 // the same; with `noReopen` a file that can be neither committed nor
 // duplicated fails with 10150 instead of being closed and reopened.

@@ -56,9 +56,15 @@ struct IsamFile {
   // when the file is made, so descriptor addresses stay put while it is open.
   std::vector<KeyDescriptor> keys;
   bool modified = false;
+  // The current call has changed something of this database: a page made
+  // dirty, a page or record released, a record slot written into. Cleared as
+  // each call starts. Writing back pages and headers does not count: what
+  // they hold stays in memory and is written again.
+  bool changedInCall = false;
   // A change failed part-way outside journal mode: pages, headers or records
   // may be half changed and nothing can undo them, so the close leaves the
-  // modification flag 1 and the next open refuses the database (10010).
+  // modification flag 1 and the next open refuses the database (10010). A
+  // call that failed before changing anything leaves it alone.
   bool changeFailed = false;
   bool readOnly = false;
   bool journalMode = false;

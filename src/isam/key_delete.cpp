@@ -1,5 +1,6 @@
 #include "isam/key_delete.h"
 
+#include <climits>
 #include <string_view>
 
 #include "isam/call_protocol.h"
@@ -97,6 +98,11 @@ void ShrinkRoot(Deletion& deletion) {
 }
 
 void Delete(Deletion& deletion) {
+  // Damaged counts stop the deletion before it changes anything: an entry
+  // count at its least, or a free count that the pages a deletion gives back
+  // (at most one a level) could take past its largest.
+  const KeyDescriptor& counts = deletion.file.keys[deletion.keyNumber];
+  if (counts.entryCount == INT32_MIN || counts.freeCount > INT32_MAX - kMaxPathDepth) return SetFailure(kChainCorrupt);
   MarkModified(deletion.file);
   if (!IsamStatus.ok) return;
   KeepHeaderImage(deletion.journal);

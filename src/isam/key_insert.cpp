@@ -1,6 +1,7 @@
 #include "isam/key_insert.h"
 
 #include <array>
+#include <climits>
 
 #include "isam/call_protocol.h"
 #include "isam/key_compare.h"
@@ -15,6 +16,17 @@ namespace {
 constexpr int kCombinedItems = kMaxItems + 1;
 constexpr int kMedian = kMinItems + 1;  // position 32 of the 63
 
+// The journal's free-chain value for the header, right after a new page was
+// taken: the chain's head then, when the page came from the chain, else -2.
+int32_t FreeChainValueAfterNewPage(const Insertion& insertion, int32_t pageNumber) {
+  const PageReservation& reservation = insertion.reservation;
+  int last = reservation.used - 1;
+  if (last >= 0 && reservation.pages[last] == pageNumber)
+    return reservation.fromFreeChain[last] ? reservation.freeHeadAfter[last] : kNoFreeChainValue;
+  const KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
+  return descriptor.reusedFreePage ? descriptor.freeHead : kNoFreeChainValue;
+}
+
 // Divides the 63 items of a full page and the insert item: the page keeps
 // the first 31, a new page takes the last 31, and the median (the 32nd)
 // travels up with the new page as its child.
@@ -25,10 +37,9 @@ void SplitPage(Insertion& insertion, const FullPage& full) {
   CombineWithInsertItem(*page, full.position, insertion.item, combined.data());
 
   int32_t newNumber = 0;
-  IndexPage* newPage = NewPage(insertion.file, insertion.keyNumber, newNumber);
+  IndexPage* newPage = NewPage(insertion.file, insertion.keyNumber, newNumber, &insertion.reservation);
   if (newPage == nullptr) return;
-  KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
-  JournalHeaderOnce(insertion.journal, descriptor.reusedFreePage ? descriptor.freeHead : kNoFreeChainValue);
+  JournalHeaderOnce(insertion.journal, FreeChainValueAfterNewPage(insertion, newNumber));
   ItemBytes median = combined[kMedian - 1];
   SetItemCount(*newPage, kMinItems);
   SetLeftmostChild(*newPage, ItemBytesChild(median));
@@ -60,28 +71,58 @@ void PlaceItem(Insertion& insertion, const FullPage& at) {
   if (pass == PassResult::declined) SplitPage(insertion, at);
 }
 
-void InsertAtPage(Insertion& insertion, int32_t pageNumber, int positionInParent, int32_t parent, int depth) {
-  if (pageNumber == 0) {
-    insertion.passUp = true;
-    insertion.item = MakeItem(insertion.dataReference, 0, insertion.key);
-    return;
+// The page PassToNeighbour turns to for the child after item i of a parent:
+// the right neighbour when there is one, else the left; 0 when the parent is
+// too damaged to name one.
+int32_t NeighbourOfChild(const IndexPage& parent, int i) {
+  int count = ItemCount(parent);
+  if (i < count) return ItemChild(parent, i + 1);
+  if (i == 1) return LeftmostChild(parent);
+  return i >= 2 ? ItemChild(parent, i - 1) : 0;
+}
+
+// From the root to the leaf the entry belongs in, noting every level; an
+// equal entry ends the descent with nothing to place.
+void Descend(Insertion& insertion) {
+  KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
+  bool duplicates = descriptor.allowDuplicates != 0;
+  FullPage at{descriptor.rootPage, 0, 0, 0};
+  int32_t neighbour = 0;
+  while (at.page != 0) {
+    if (insertion.depth == kMaxPathDepth) return SetFailure(kTreeCorrupt);
+    IndexPage* page = FetchTreePage(insertion.file, insertion.keyNumber, at.page);
+    if (page == nullptr) return;
+    PageSearch search = SearchPage(*page, insertion.key, insertion.dataReference, duplicates);
+    if (search.found) {
+      insertion.inserted = false;
+      return;
+    }
+    at.position = search.smaller;
+    insertion.levels[insertion.depth++] = {at, ItemCount(*page), neighbour};
+    neighbour = NeighbourOfChild(*page, search.smaller);
+    at = {ChildAfter(*page, search.smaller), 0, search.smaller, at.page};
   }
-  if (depth > kMaxPathDepth) {
-    SetFailure(kTreeCorrupt);
-    return;
+  insertion.passUp = true;
+  insertion.item = MakeItem(insertion.dataReference, 0, insertion.key);
+}
+
+// The new pages the way back up will take: a split at each level from the
+// leaf up whose page is full and whose neighbour is full too, and a new root
+// when the root splits or the tree is empty. The neighbours are looked at
+// without fetching them, so the page stack stays as it is.
+int PagesNeeded(Insertion& insertion) {
+  if (insertion.depth == 0) return 1;
+  int needed = 0;
+  for (int level = insertion.depth - 1; level >= 0; --level) {
+    const DescentLevel& noted = insertion.levels[level];
+    if (noted.count < kMaxItems) return needed;
+    if (level == 0) return needed + 2;
+    int neighbourCount = 0;
+    if (!PeekTreeItemCount(insertion.file, insertion.keyNumber, noted.neighbour, neighbourCount)) return 0;
+    if (neighbourCount < kMaxItems) return needed;
+    ++needed;
   }
-  IndexPage* page = FetchTreePage(insertion.file, insertion.keyNumber, pageNumber);
-  if (page == nullptr) return;
-  bool duplicates = insertion.file.keys[insertion.keyNumber].allowDuplicates != 0;
-  PageSearch search = SearchPage(*page, insertion.key, insertion.dataReference, duplicates);
-  if (search.found) {
-    insertion.inserted = false;
-    insertion.passUp = false;
-    return;
-  }
-  InsertAtPage(insertion, ChildAfter(*page, search.smaller), search.smaller, pageNumber, depth + 1);
-  if (!IsamStatus.ok) return;
-  if (insertion.passUp) PlaceItem(insertion, {pageNumber, search.smaller, positionInParent, parent});
+  return needed;
 }
 
 // The item passed up from the old root (or the first item of an empty tree)
@@ -90,10 +131,10 @@ void GrowRoot(Insertion& insertion) {
   KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
   int32_t oldRoot = descriptor.rootPage;
   int32_t newRoot = 0;
-  IndexPage* root = NewPage(insertion.file, insertion.keyNumber, newRoot);
+  IndexPage* root = NewPage(insertion.file, insertion.keyNumber, newRoot, &insertion.reservation);
   if (root == nullptr) return;
   descriptor.rootPage = newRoot;
-  JournalHeaderOnce(insertion.journal, descriptor.reusedFreePage ? descriptor.freeHead : kNoFreeChainValue);
+  JournalHeaderOnce(insertion.journal, FreeChainValueAfterNewPage(insertion, newRoot));
   SetItemCount(*root, 1);
   SetLeftmostChild(*root, oldRoot);
   WriteItem(*root, 1, insertion.item);
@@ -101,16 +142,31 @@ void GrowRoot(Insertion& insertion) {
   insertion.passUp = false;
 }
 
+// Places the insert item on the way back up, every new page reserved before
+// the first change, so that running out of pages cannot leave a split half
+// done; the pages not used go back.
+void PlaceOnTheWayUp(Insertion& insertion) {
+  int needed = PagesNeeded(insertion);
+  if (!IsamStatus.ok) return;
+  ReservePageNumbers(insertion.file, insertion.keyNumber, needed, insertion.reservation);
+  if (!IsamStatus.ok) return;
+  for (int level = insertion.depth - 1; level >= 0 && insertion.passUp && IsamStatus.ok; --level)
+    PlaceItem(insertion, insertion.levels[level].at);
+  if (IsamStatus.ok && insertion.passUp) GrowRoot(insertion);
+  ReturnUnusedPageNumbers(insertion.file, insertion.keyNumber, insertion.reservation);
+}
+
 void Insert(Insertion& insertion) {
+  KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
+  if (descriptor.entryCount == INT32_MAX) return SetFailure(kChainCorrupt);  // a damaged count, at its largest
   MarkModified(insertion.file);
   if (!IsamStatus.ok) return;
   KeepHeaderImage(insertion.journal);
-  KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
   descriptor.pathValid = 0;
-  InsertAtPage(insertion, descriptor.rootPage, 0, 0, 1);
+  Descend(insertion);
   if (!IsamStatus.ok) return;
   if (insertion.passUp) {
-    GrowRoot(insertion);
+    PlaceOnTheWayUp(insertion);
     if (!IsamStatus.ok) return;
   }
   if (insertion.file.journalMode) {

@@ -72,6 +72,15 @@ IndexPage* FetchTreePage(IsamFile& file, int keyNumber, int32_t pageNumber) {
   return page;
 }
 
+bool PeekTreeItemCount(IsamFile& file, int keyNumber, int32_t pageNumber, int& count) {
+  if (pageNumber < 1 || pageNumber > file.keys[keyNumber].allocCount) {
+    SetFailure(kTreeCorrupt);
+    return false;
+  }
+  count = PeekItemCount(file, pageNumber, keyNumber);
+  return IsamStatus.ok;
+}
+
 uint16_t KeyCallClass(uint16_t callClass, int keyNumber) {
   bool fits = keyNumber >= 1 && keyNumber <= 0xFF;
   return static_cast<uint16_t>(callClass | (fits ? keyNumber : 0));

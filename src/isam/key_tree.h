@@ -49,6 +49,9 @@ void RemoveItem(IndexPage& page, int item);
 // FetchPage for a page of the key's tree: the number must lie in
 // 1..allocCount and the page may hold at most 62 items, else 10170.
 IndexPage* FetchTreePage(IsamFile& file, int keyNumber, int32_t pageNumber);
+// The item count of such a page without fetching it, the page stack left as
+// it is; the page number is checked alike. False (with the status) on failure.
+bool PeekTreeItemCount(IsamFile& file, int keyNumber, int32_t pageNumber, int& count);
 
 // The key number as the low byte of a call class: 0 (refused by EnterCall)
 // for a number that does not fit.

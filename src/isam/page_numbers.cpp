@@ -31,16 +31,18 @@ bool InAllocatedRange(const KeyDescriptor& descriptor, int32_t number) {
 int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
   // A damaged header's count must not hand out number 0 (the header record,
-  // or slot 0 with the key headers) nor run past the largest number.
-  if (descriptor.allocCount < 0 || (descriptor.freeHead == -1 && descriptor.allocCount == INT32_MAX)) {
+  // or slot 0 with the key headers), nor run past the largest number or the
+  // smallest free count.
+  bool appending = descriptor.freeHead == -1;
+  if (descriptor.allocCount < 0 || (appending && descriptor.allocCount == INT32_MAX) ||
+      (!appending && descriptor.freeCount == INT32_MIN)) {
     SetFailure(kChainCorrupt);
     return 0;
   }
-  if (descriptor.freeHead == -1) {
+  if (appending) {
     int32_t number = descriptor.allocCount + 1;
     if (keyNumber != 0 && number > file.slotCount) {
-      FileZeroAt(file.indexFile, static_cast<int64_t>(file.slotCount + 1) * file.slotSize,
-                 static_cast<uint32_t>(file.slotSize));
+      FileZeroAt(file.indexFile, (int64_t{file.slotCount} + 1) * file.slotSize, static_cast<uint32_t>(file.slotSize));
       if (!IsamStatus.ok) return 0;
       ++file.slotCount;
     }
@@ -69,15 +71,59 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   return head;
 }
 
+// The released slot's first 4 bytes take the chain's head. A write that fails
+// after some of those bytes reached the file has changed the slot (a record's
+// first bytes, or a page's), and so the database.
 void ReleasePageNumber(IsamFile& file, int32_t pageNumber, int keyNumber) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
+  if (descriptor.freeCount == INT32_MAX) {
+    SetFailure(kChainCorrupt);
+    return;
+  }
   descriptor.headerDirty = 1;
   uint8_t linkBytes[4];
   platform::WriteI32(linkBytes, descriptor.freeHead);
-  FileWriteAt(ChainFile(file, keyNumber), ChainLinkOffset(file, pageNumber, keyNumber), 4, linkBytes);
-  if (!IsamStatus.ok) return;
+  EngineFile& chainFile = ChainFile(file, keyNumber);
+  int64_t offset = ChainLinkOffset(file, pageNumber, keyNumber);
+  FileWriteAt(chainFile, offset, 4, linkBytes);
+  if (!IsamStatus.ok) {
+    if (PartlyWritten(chainFile, offset)) file.changedInCall = true;
+    return;
+  }
+  file.changedInCall = true;
   descriptor.freeHead = pageNumber;
   ++descriptor.freeCount;
+}
+
+void ReservePageNumbers(IsamFile& file, int keyNumber, int count, PageReservation& reservation) {
+  reservation = PageReservation{};
+  KeyDescriptor& descriptor = file.keys[keyNumber];
+  for (int i = 0; i < count && i < PageReservation::kMostPages; ++i) {
+    int32_t number = AllocatePageNumber(file, keyNumber);
+    if (!IsamStatus.ok) {
+      IsamStatusRecord failure = IsamStatus;
+      ReturnUnusedPageNumbers(file, keyNumber, reservation);
+      IsamStatus = failure;
+      return;
+    }
+    reservation.pages[i] = number;
+    reservation.fromFreeChain[i] = descriptor.reusedFreePage != 0;
+    reservation.freeHeadAfter[i] = descriptor.freeHead;
+    ++reservation.count;
+  }
+}
+
+void ReturnUnusedPageNumbers(IsamFile& file, int keyNumber, PageReservation& reservation) {
+  KeyDescriptor& descriptor = file.keys[keyNumber];
+  for (; reservation.count > reservation.used; --reservation.count) {
+    int last = reservation.count - 1;
+    if (reservation.fromFreeChain[last]) {
+      descriptor.freeHead = reservation.pages[last];
+      ++descriptor.freeCount;
+    } else {
+      --descriptor.allocCount;
+    }
+  }
 }
 
 }  // namespace isam

@@ -4,6 +4,7 @@
 
 #include "isam/journal.h"
 #include "isam/status.h"
+#include "platform/little_endian.h"
 
 namespace isam {
 
@@ -79,6 +80,15 @@ PageFrame* TakeVictimFrame() {
   return frame;
 }
 
+// The frame holding the page, or nullptr; the ring is walked from the most
+// recently used frame.
+PageFrame* FrameOf(const IsamFile& file, int32_t pageNumber, int keyNumber) {
+  PageFrame* frame = ringHead->next;
+  for (uint16_t i = 0; i < frameCount; ++i, frame = frame->next)
+    if (frame->pageNumber == pageNumber && frame->keyNumber == keyNumber && frame->owner == &file) return frame;
+  return nullptr;
+}
+
 void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
   frame->owner = &file;
   frame->pageNumber = pageNumber;
@@ -94,13 +104,12 @@ int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber) {
   return static_cast<int64_t>(pageNumber) * file.slotSize + file.keys[keyNumber].slotOffset;
 }
 
+
 IndexPage* FetchPage(IsamFile& file, int32_t pageNumber, int keyNumber) {
-  PageFrame* frame = ringHead->next;
-  for (uint16_t i = 0; i < frameCount; ++i, frame = frame->next) {
-    if (frame->pageNumber == pageNumber && frame->keyNumber == keyNumber && frame->owner == &file) {
-      MakeMostRecent(frame);
-      return frame->buffer;
-    }
+  PageFrame* frame = FrameOf(file, pageNumber, keyNumber);
+  if (frame != nullptr) {
+    MakeMostRecent(frame);
+    return frame->buffer;
   }
   frame = TakeVictimFrame();
   if (frame == nullptr) return nullptr;
@@ -113,17 +122,32 @@ IndexPage* FetchPage(IsamFile& file, int32_t pageNumber, int keyNumber) {
   return frame->buffer;
 }
 
-IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber) {
+uint16_t PeekItemCount(IsamFile& file, int32_t pageNumber, int keyNumber) {
+  if (const PageFrame* frame = FrameOf(file, pageNumber, keyNumber)) return ItemCount(*frame->buffer);
+  uint8_t count[2];
+  FileReadAt(file.indexFile, PageOffset(file, pageNumber, keyNumber), 2, count);
+  return IsamStatus.ok ? platform::ReadU16(count) : 0;
+}
+
+IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber, PageReservation* reservation) {
   PageFrame* frame = TakeVictimFrame();
   if (frame == nullptr) return nullptr;
-  int32_t number = AllocatePageNumber(file, keyNumber);
-  if (!IsamStatus.ok) return nullptr;
+  int32_t number = 0;
+  if (reservation != nullptr && reservation->used < reservation->count) {
+    number = reservation->pages[reservation->used++];
+  } else {
+    number = AllocatePageNumber(file, keyNumber);
+    if (!IsamStatus.ok) return nullptr;
+  }
   Bind(frame, file, number, keyNumber);
   pageNumber = number;
   return frame->buffer;
 }
 
-void MarkPageDirty(IndexPage* page) { page->frame->dirty = true; }
+void MarkPageDirty(IndexPage* page) {
+  page->frame->dirty = true;
+  page->frame->owner->changedInCall = true;
+}
 
 void FreePage(IndexPage* page) {
   PageFrame* frame = page->frame;

@@ -47,9 +47,31 @@ extern uint16_t frameCount;
 extern bool engineInitialised;
 extern bool anyFrameInExpandedMemory;  // always false here
 
+// Page numbers taken for one change of a key before it changes anything:
+// every page its splits and a new root can need (one a level and the root's).
+// They are handed out in the order they were taken, as NewPage would have
+// taken them one by one, and those not used go back, so that a failed
+// allocation, or a failure before the first new page, leaves the key's header
+// and free chain as they were. Each page remembers whether it came from the
+// free chain, and the chain's head right after it was taken: the journal's
+// free-chain value.
+struct PageReservation {
+  static constexpr int kMostPages = kMaxPathDepth + 1;
+  int count = 0;  // pages taken
+  int used = 0;   // pages handed out, the first `used` of them
+  int32_t pages[kMostPages] = {};
+  bool fromFreeChain[kMostPages] = {};
+  int32_t freeHeadAfter[kMostPages] = {};
+};
+
 // Key number 1..keyCount.
 IndexPage* FetchPage(IsamFile& file, int32_t pageNumber, int keyNumber);
-IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber);
+// A page's item count as it stands, from its frame when it has one (the
+// ring's order unchanged), else read from the index file.
+uint16_t PeekItemCount(IsamFile& file, int32_t pageNumber, int keyNumber);
+// With a reservation the page number is its next one; once it is used up, or
+// without one, a number is allocated on the spot.
+IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber, PageReservation* reservation = nullptr);
 void MarkPageDirty(IndexPage* page);
 void FreePage(IndexPage* page);
 void WritePage(IndexPage* page, bool keepPacked);
@@ -59,9 +81,18 @@ void DiscardPages(IsamFile& file);
 void DiscardKeyPages(IsamFile& file, int keyNumber);
 
 // Free chains of a key (keyNumber >= 1) or of the data file's records
-// (keyNumber 0).
+// (keyNumber 0). A count at its limit (allocCount when appending, freeCount
+// either way) stops them with 10170 before anything changes.
 int32_t AllocatePageNumber(IsamFile& file, int keyNumber);
 void ReleasePageNumber(IsamFile& file, int32_t pageNumber, int keyNumber);
+
+// Takes `count` page numbers (at most kMostPages) for a change of the key;
+// on a failure every number taken goes back and the status tells why.
+void ReservePageNumbers(IsamFile& file, int keyNumber, int count, PageReservation& reservation);
+// Gives back the numbers not handed out, the last taken first, leaving
+// allocCount and the free chain as if they had never been taken. Only the
+// links of the pages were read, so nothing on disk needs to change.
+void ReturnUnusedPageNumbers(IsamFile& file, int keyNumber, PageReservation& reservation);
 
 // One key header (26 bytes) or, for key 0, the data file header (21 bytes).
 void WriteKeyHeader(IsamFile& file, int keyNumber);

@@ -76,6 +76,9 @@ void AddRecord(IsamFile& file, int32_t& recordNumber, const void* buffer) {
   }
   FileWriteAt(file.dataFile, RecordOffset(file, number), RecordLength(file), buffer);
   if (!IsamStatus.ok) {
+    // Bytes written into a deleted record may have hit the chain's link in
+    // its first 4 bytes: the slot goes back to the chain, but changed.
+    if (reused && PartlyWritten(file.dataFile, RecordOffset(file, number))) file.changedInCall = true;
     if (reused) {
       entry.freeHead = previousHead;
       ++entry.freeCount;
