@@ -21,4 +21,9 @@ void IsamOpen(IsamFile*& file, std::string_view name, bool readOnly, bool allRea
 void IsamClose(IsamFile*& file);
 void IsamCloseAll();
 
+// For tools and tests that must start afresh after a database could not be
+// closed: forgets every open database without writing anything, closing its
+// files and emptying its frames. What was changed only in memory is lost.
+void AbandonOpenDatabases();
+
 }  // namespace isam

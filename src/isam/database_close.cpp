@@ -2,6 +2,7 @@
 #include "isam/database.h"
 #include "isam/network_layer.h"
 #include "isam/status.h"
+#include "platform/os_file.h"
 
 namespace isam {
 
@@ -75,6 +76,16 @@ void IsamCloseAll() {
     ResetStatus();
   }
   IsamStatus = firstFailure;
+}
+
+void AbandonOpenDatabases() {
+  for (IsamFile* file : std::vector<IsamFile*>(openFiles)) {
+    DiscardPages(*file);
+    for (EngineFile* engineFile : {&file->dataFile, &file->indexFile, &file->diaFile})
+      if (engineFile->handle >= 0) platform::OsClose(engineFile->handle);
+    Unregister(file);
+    ReleaseIsamFile(file);
+  }
 }
 
 }  // namespace isam

@@ -333,17 +333,21 @@ TEST_F(DatabaseFilesTest, CloseAllClosesEveryDatabaseAndExitEndsTheEngine) {
   EXPECT_EQ(platform::ReadI32(&Bytes("DB.DAT")[8]), 1);
 }
 
+// Adds a record and ends the program without closing the database or
+// ending the engine; with `failHeaderWrite` the header write of the close at
+// exit fails, through the fault hook that picks the file by its name.
+void AddRecordAndEndProgram(IsamFile*& file, const std::string& name, bool failHeaderWrite) {
+  IsamOpen(file, name, false, false, false, false);
+  int32_t number = 0;
+  uint8_t record[297] = {};
+  RecordAdd(file, number, record);
+  if (failHeaderWrite) platform::ArmFileFault(1, platform::kDosGeneralFailure, "DB.DAT");
+  std::exit(IsamStatus.ok ? 0 : 1);
+}
+
 TEST_F(DatabaseFilesTest, ProgramEndWithoutExitStillClosesTheDatabases) {
   CreateSixKeys();
-  EXPECT_EXIT(
-      {
-        Open();
-        int32_t number = 0;
-        uint8_t record[297] = {};
-        RecordAdd(file, number, record);
-        std::exit(IsamStatus.ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(AddRecordAndEndProgram(file, Name(), false), ::testing::ExitedWithCode(0), "");
   std::vector<uint8_t> data = Bytes("DB.DAT");
   EXPECT_EQ(data[20], 0);
   EXPECT_EQ(platform::ReadI32(&data[8]), 1);
@@ -351,20 +355,11 @@ TEST_F(DatabaseFilesTest, ProgramEndWithoutExitStillClosesTheDatabases) {
 
 // The exit procedure runs after the static objects made since the engine
 // started are destroyed; the file services must still know every open file
-// by name then. Here the fault hook, which picks files by name, fails the
-// header write of the close at exit, so the flag stays on disk.
+// by name then, or the hook could not pick the header write and the flag
+// would be cleared.
 TEST_F(DatabaseFilesTest, FileServicesStillKnowTheFilesDuringTheExitProcedure) {
   CreateSixKeys();
-  EXPECT_EXIT(
-      {
-        Open();
-        int32_t number = 0;
-        uint8_t record[297] = {};
-        RecordAdd(file, number, record);
-        platform::ArmFileFault(1, platform::kDosGeneralFailure, "DB.DAT");
-        std::exit(IsamStatus.ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(AddRecordAndEndProgram(file, Name(), true), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(Bytes("DB.DAT")[kModificationFlagOffset], 1);
 }
 

@@ -28,13 +28,7 @@ class EngineTest : public ::testing::Test {
     if (isam::engineInitialised) {
       isam::IsamExit();
       if (!isam::IsamStatus.ok) {  // a database that cannot be closed: drop it
-        for (isam::IsamFile* file : std::vector<isam::IsamFile*>(isam::openFiles)) {
-          isam::DiscardPages(*file);
-          for (isam::EngineFile* engineFile : {&file->dataFile, &file->indexFile, &file->diaFile})
-            if (engineFile->handle >= 0) platform::OsClose(engineFile->handle);
-          isam::Unregister(file);
-          isam::ReleaseIsamFile(file);
-        }
+        isam::AbandonOpenDatabases();
         isam::IsamExit();
       }
     }
