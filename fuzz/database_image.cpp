@@ -56,24 +56,35 @@ std::vector<uint8_t> RecordBuffer(const IsamFile& file, size_t dataFileSize) {
   return std::vector<uint8_t>(static_cast<size_t>(length));
 }
 
-// Walks the key to its end, reading the record of every entry; returns a few
-// of the keys met, for lookups.
-std::vector<std::pair<std::string, int32_t>> WalkKey(IsamFile* file, int keyNumber, std::vector<uint8_t>& record) {
-  std::vector<std::pair<std::string, int32_t>> met;
+// What a walk of a key met: a few of its entries, for lookups, and the
+// records its entries refer to, as far as they go.
+struct Walked {
+  std::vector<std::pair<std::string, int32_t>> entries;
+  std::vector<int32_t> references;
+};
+
+// Walks the key to its end, reading the record of every entry, as a fixed
+// and as a variable-length record.
+Walked WalkKey(IsamFile* file, int keyNumber, std::vector<uint8_t>& record) {
+  static uint8_t longest[kMaxVarRecordLength];
+  Walked walked;
   IndexClear(file, keyNumber);
   int32_t reference = 0;
   std::string key;
   for (long step = 0;; ++step) {
     if (step == kMostSteps) NoEnd(keyNumber);
     IndexNext(file, keyNumber, reference, key);
-    if (!IsamStatus.ok) return met;
+    if (!IsamStatus.ok) return walked;
     if (!record.empty()) RecordGet(file, reference, record.data(), false);
-    if (step % 61 == 0 && met.size() < 8) met.emplace_back(key, reference);
+    uint16_t length = sizeof longest;
+    VarRecordGet(file, reference, longest, length);
+    if (step % 61 == 0 && walked.entries.size() < 8) walked.entries.emplace_back(key, reference);
+    if (walked.references.size() < 4096) walked.references.push_back(reference);
   }
 }
 
-void LookUp(IsamFile* file, int keyNumber, const std::vector<std::pair<std::string, int32_t>>& met) {
-  for (const auto& [key, reference] : met) {
+void LookUp(IsamFile* file, int keyNumber, const Walked& walked) {
+  for (const auto& [key, reference] : walked.entries) {
     int32_t found = 0;
     IndexFind(file, keyNumber, found, key);
     std::string search = key;
@@ -102,9 +113,17 @@ void ReadThrough(size_t dataFileSize) {
   IsamOpen(file, Base(), true, false, false, false);
   if (!IsamStatus.ok) return;
   std::vector<uint8_t> record = RecordBuffer(*file, dataFileSize);
-  for (int keyNumber = 1; keyNumber <= file->keyCount; ++keyNumber) LookUp(file, keyNumber, WalkKey(file, keyNumber, record));
+  std::vector<int32_t> live;
+  for (int keyNumber = 1; keyNumber <= file->keyCount; ++keyNumber) {
+    Walked walked = WalkKey(file, keyNumber, record);
+    LookUp(file, keyNumber, walked);
+    if (keyNumber == 1) live = walked.references;
+  }
   ReadEveryRecord(file, record, dataFileSize);
-  CheckDatabase(*file);
+  std::vector<std::string> findings = CheckDatabase(*file);
+  std::sort(live.begin(), live.end());
+  live.erase(std::unique(live.begin(), live.end()), live.end());
+  CheckSectionChains(*file, live, findings);
   CloseOrAbandon(file);
 }
 
@@ -115,12 +134,14 @@ std::string AddedKey(int number, int keyLength) {
 }
 
 // Deletes the first entry of every key and adds it back, adds and deletes
-// keys enough to split and merge pages, adds and deletes a record.
+// keys enough to split and merge pages, adds and deletes a record, puts a
+// long record over the first one key 1 names and deletes the next.
 void Change(size_t dataFileSize) {
   IsamFile* file = nullptr;
   IsamOpen(file, Base(), false, false, false, false);
   if (!IsamStatus.ok) return;
   std::vector<uint8_t> record = RecordBuffer(*file, dataFileSize);
+  std::vector<int32_t> named;
   for (int keyNumber = 1; keyNumber <= file->keyCount; ++keyNumber) {
     int keyLength = file->keys[keyNumber].keyLength;
     IndexClear(file, keyNumber);
@@ -134,7 +155,13 @@ void Change(size_t dataFileSize) {
     for (int number = 0; number < kAddedKeys; ++number) IndexAdd(file, keyNumber, number + 1, AddedKey(number, keyLength));
     for (int number = 0; number < kAddedKeys; number += 2)
       IndexDelete(file, keyNumber, number + 1, AddedKey(number, keyLength));
-    WalkKey(file, keyNumber, record);
+    Walked walked = WalkKey(file, keyNumber, record);
+    if (keyNumber == 1) named = walked.references;
+  }
+  if (!named.empty()) {
+    std::vector<uint8_t> longRecord(1000, 'v');
+    VarRecordPut(file, named.front(), longRecord.data(), static_cast<uint16_t>(longRecord.size()));
+    if (named.size() > 1) VarRecordDelete(file, named[1]);
   }
   if (!record.empty()) {
     int32_t number = 0;

@@ -101,15 +101,26 @@ int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
 }
 
 // Deletes a chain that CheckChain found sound. A failure ends the walk; the
-// sections already deleted stay deleted.
-void DeleteChain(IsamFile& file, int32_t first) {
+// sections already deleted stay deleted, and `changed` tells whether there
+// are any.
+void DeleteChain(IsamFile& file, int32_t first, bool& changed) {
   for (int32_t number = first; number != 0;) {
     int32_t link = ReadLink(file, number);
     if (!IsamStatus.ok) return;
     RecordDelete(&file, number);
     if (!IsamStatus.ok) return;
+    changed = true;
     number = link;
   }
+}
+
+// A put or delete is made of several record calls: one that fails after
+// others changed sections leaves the record half changed, whatever the
+// failing call did itself, so the database is marked as a failed change.
+void NoteHalfDone(IsamFile& file, bool changed) {
+  if (IsamStatus.ok || !changed) return;
+  file.changedInCall = true;
+  NoteFailedChange(file);
 }
 
 // Fills the record buffer as one section: the mark for a continuation, the
@@ -125,8 +136,9 @@ void FillSection(const IsamFile& file, bool first, const uint8_t* data, uint16_t
 }
 
 // Adds the continuation sections for `rest` bytes, last first, so that each
-// links to the one added before it. Returns the number of the first.
-int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength) {
+// links to the one added before it. Returns the number of the first;
+// `changed` tells whether any was added.
+int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength, bool& changed) {
   uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
   uint32_t sections = (restLength + room - 1) / room;
   int32_t next = 0;
@@ -137,6 +149,7 @@ int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLengt
     int32_t added = 0;
     RecordAdd(&file, added, recordBuffer.bytes.get());
     if (!IsamStatus.ok) return 0;
+    changed = true;
     next = added;
   }
   return next;
@@ -216,17 +229,19 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
   int32_t newLink = 0;
+  bool changed = false;
   if (length > firstRoom) {
-    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom);
-    if (!IsamStatus.ok) return;
+    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom, changed);
+    if (!IsamStatus.ok) return NoteHalfDone(*file, changed);
     length = firstRoom;
   }
   if (oldLink != 0) {
-    DeleteChain(*file, oldLink);
-    if (!IsamStatus.ok) return;
+    DeleteChain(*file, oldLink, changed);
+    if (!IsamStatus.ok) return NoteHalfDone(*file, changed);
   }
   FillSection(*file, true, bytes, length, newLink);
   RecordPut(file, recordNumber, recordBuffer.bytes.get(), false);
+  NoteHalfDone(*file, changed);
 }
 
 void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
@@ -234,7 +249,9 @@ void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   if (!Usable(file) || !EnsureBuffer(*file)) return;
   if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
   if (!CheckChain(*file, recordNumber, true)) return;
-  DeleteChain(*file, recordNumber);
+  bool changed = false;
+  DeleteChain(*file, recordNumber, changed);
+  NoteHalfDone(*file, changed);
 }
 
 }  // namespace isam

@@ -109,7 +109,8 @@ void FaultSweepTest::Sweep(const SweepWorkload& workload, const SweepFault& faul
       IsamOpen(open[d], Name(workload.databases[d]), false, false, false, workload.multiUser);
       ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
       // Every change of a shared database is made under its exclusive lock.
-      if (workload.multiUser) open[d]->netState->locked = true;
+      if (workload.multiUser) IsamLock(open[d]);
+      ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
     }
 
     fault.arm(nth);
