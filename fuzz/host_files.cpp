@@ -1,6 +1,10 @@
 #include "host_files.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
 
 #include "host/area_table.h"
@@ -13,6 +17,7 @@
 #include "host/rewrite_security_levels.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
+#include "platform/os_file.h"
 #include "scratch_dir.h"
 #include "ui/screen.h"
 
@@ -54,6 +59,26 @@ void ArrangeAreas() {
   host::ClearAreaTable(host::areaTable);
   for (int number = 1; number <= kAreas; ++number) host::AppendArea(host::areaTable, "Area " + std::to_string(number));
   Rearrange(host::areaTable);
+}
+
+// The file handles of the process.
+std::set<int> OpenHandles() {
+  std::set<int> handles;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return handles;
+  while (dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') handles.insert(std::atoi(entry->d_name));
+  handles.erase(dirfd(dir));
+  closedir(dir);
+  return handles;
+}
+
+// A run-time fault ends the program, and with it every file it had open;
+// here the next input follows in the same process, so the files the step
+// left open are closed.
+void CloseHandlesOpenedSince(const std::set<int>& before) {
+  for (int handle : OpenHandles())
+    if (before.count(handle) == 0) platform::OsClose(handle);
 }
 
 // The step that reads the file, with the program's answers to a bad file
@@ -103,7 +128,9 @@ void ExerciseHostFile(std::span<const uint8_t> input) {
   WriteSoundHostConfig();
   if (file == HostFile::makewild) NameScratchAsNodeinfoDir(content);
   WriteScratchFile(kFileNames[static_cast<int>(file)], content);
+  const std::set<int> handles = OpenHandles();
   RunStep(file);
+  CloseHandlesOpenedSince(handles);
   for (const char* name : kFileNames) RemoveScratchFile(name);
   for (const char* name : {"FILEAREA.$$$", "FILEAREA.DVT", "CONFDESC.$$$", "CONFDESC.DVT"}) RemoveScratchFile(name);
   host::ClearAreaTable(host::areaTable);

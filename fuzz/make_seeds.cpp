@@ -1,7 +1,8 @@
 // dovetal-fuzz-seeds DEMO_HOST CORPUS: writes the seed corpora of the fuzz
 // targets into CORPUS/database_image and CORPUS/host_files: every host file
-// of the demo host in DEMO_HOST (and its file database, where it has one),
-// and databases of several shapes built here with the engine.
+// of the demo host in DEMO_HOST (and its file database, where it has one, cut
+// down to its first records), and databases of several shapes built here
+// with the engine.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,48 @@ void BuildDatabase(const std::string& base, std::vector<KeySpec> keys, int recor
   IsamClose(file);
 }
 
+// The entries of a key in order, as (key, reference).
+std::vector<std::pair<std::string, int32_t>> EntriesOf(IsamFile* file, int keyNumber) {
+  std::vector<std::pair<std::string, int32_t>> entries;
+  IndexClear(file, keyNumber);
+  int32_t reference = 0;
+  std::string key;
+  for (IndexNext(file, keyNumber, reference, key); IsamStatus.ok; IndexNext(file, keyNumber, reference, key))
+    entries.emplace_back(key, reference);
+  return entries;
+}
+
+// The demo host's file database cut down to the first `records` records under
+// key 1, with their variable-length contents and all their entries, so that
+// the seed stays small enough to mutate quickly.
+void CopyFirstRecords(const std::string& from, const std::string& to, size_t records) {
+  IsamFile* source = nullptr;
+  IsamOpen(source, from, true, false, false, false);
+  if (!IsamStatus.ok) return;
+  KeySpec table[10] = {};
+  for (int k = 1; k <= source->keyCount; ++k) table[k - 1] = {source->keys[k].keyLength, source->keys[k].allowDuplicates};
+  IsamCreate(to, source->keys[0].pageLength, static_cast<uint16_t>(source->keyCount), table);
+  IsamFile* copy = nullptr;
+  IsamOpen(copy, to, false, false, false, false);
+  std::vector<int32_t> kept;
+  for (const auto& entry : EntriesOf(source, 1))
+    if (kept.size() < records) kept.push_back(entry.second);
+  std::vector<int32_t> newNumber(kept.size());
+  std::vector<uint8_t> empty(static_cast<size_t>(copy->keys[0].pageLength), 0), data(kMaxVarRecordLength);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    uint16_t length = static_cast<uint16_t>(data.size());
+    VarRecordGet(source, kept[i], data.data(), length);
+    RecordAdd(copy, newNumber[i], empty.data());
+    VarRecordPut(copy, newNumber[i], data.data(), length);
+  }
+  for (int k = 1; k <= source->keyCount; ++k)
+    for (const auto& [key, reference] : EntriesOf(source, k))
+      for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] == reference) IndexAdd(copy, k, newNumber[i], key);
+  IsamClose(copy);
+  IsamClose(source);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,11 +126,15 @@ int main(int argc, char** argv) {
   for (const auto& [kind, name] : files)
     if (std::filesystem::exists(demo / name))
       WriteSeed(hostFiles / (std::string("demo-") + name), fuzz::PackHostFile(kind, ReadFile(demo / name)));
-  if (std::filesystem::exists(demo / "ALLFILES.DAT")) WriteDatabaseSeed((demo / "ALLFILES").string(), databases / "demo-ALLFILES");
 
   IsamInit(0, 0x40000000, 0);
   const std::filesystem::path work = std::filesystem::temp_directory_path() / "dovetal-fuzz-seeds";
   std::filesystem::create_directories(work);
+  if (std::filesystem::exists(demo / "ALLFILES.DAT")) {
+    std::string copy = (work / "ALLFILES").string();
+    CopyFirstRecords((demo / "ALLFILES").string(), copy, 40);
+    if (IsamStatus.ok) WriteDatabaseSeed(copy, databases / "demo-ALLFILES");
+  }
   const std::vector<KeySpec> sixKeys = {{9, 0}, {11, 1}, {8, 1}, {10, 1}, {19, 1}, {8, 1}};
   struct Shape {
     const char* name;
