@@ -161,7 +161,10 @@ void CheckSectionChains(IsamFile& file, const std::vector<int32_t>& liveRecords,
   int32_t limit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
   std::vector<PagePlace> places(static_cast<size_t>(limit) + 1);
   WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, limit, "record"}, places, texts);
-  std::vector<uint8_t> section(static_cast<size_t>(data.pageLength));
+  // The record length comes from the header: a buffer for one section is
+  // made only when a record fits in the data file, so a damaged length
+  // cannot ask for gigabytes (with none fitting, no section is read).
+  std::vector<uint8_t> section(limit > 0 ? static_cast<size_t>(data.pageLength) : 0);
   for (int32_t record : liveRecords) WalkSections(file, record, limit, places, section, findings);
   for (int32_t number = 1; number <= limit; ++number) {
     if (places[number] != PagePlace::unseen) continue;
