@@ -11,6 +11,8 @@
 
 namespace isam {
 
+uint16_t pageFrameLimit = 0;
+
 namespace {
 
 constexpr int32_t kSmallStackFlag = 0x40000000;
@@ -81,6 +83,7 @@ void FreeAllFrames() {
   }
   ringHead = nullptr;
   frameCount = 0;
+  FreeFrameTable();
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ int32_t IsamInit(uint8_t kind, int32_t heapToKeep, uint16_t /*expandedFrames*/) 
   networkKind = kind;
   // No expanded memory is offered: every frame is a conventional one.
   int64_t keep = heapToKeep < 0 ? 0 : heapToKeep;
-  uint16_t cap = kMostFrames;
+  uint16_t cap = pageFrameLimit != 0 ? pageFrameLimit : kMostFrames;
   if (keep >= kSmallStackFlag) {
     keep -= kSmallStackFlag;
     cap = kSmallStackFrames;
@@ -112,7 +115,7 @@ int32_t IsamInit(uint8_t kind, int32_t heapToKeep, uint16_t /*expandedFrames*/) 
     LinkBeforeHead(frame);
     ++frameCount;
   }
-  if (frameCount < kMinFrames) {
+  if (frameCount < kMinFrames || !MakeFrameTable(frameCount)) {
     FreeAllFrames();
     StopNetwork();
     SetFailure(kTooFewPageFrames);

@@ -1,6 +1,7 @@
 #include "isam/page_stack.h"
 
 #include <algorithm>
+#include <new>
 
 #include "isam/journal.h"
 #include "isam/status.h"
@@ -14,6 +15,42 @@ bool engineInitialised = false;
 bool anyFrameInExpandedMemory = false;
 
 namespace {
+
+// The lookup table: a power of two of buckets, each a chain of bound frames
+// through sameBucket, the frame bound last first. Its 8 bytes a frame are not
+// charged to the heap beside the 2472 of the frame itself.
+PageFrame** frameBuckets = nullptr;
+uint32_t bucketMask = 0;
+
+PageFrame*& BucketOf(const IsamFile* owner, int keyNumber, int32_t pageNumber) {
+  uint64_t mixed = (reinterpret_cast<uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15ull ^
+                   (static_cast<uint64_t>(static_cast<uint32_t>(pageNumber)) << 4 | static_cast<uint64_t>(keyNumber));
+  mixed *= 0xBF58476D1CE4E5B9ull;
+  return frameBuckets[(mixed >> 32) & bucketMask];
+}
+
+// The frame holding the page, or nullptr.
+PageFrame* FrameOf(const IsamFile& file, int32_t pageNumber, int keyNumber) {
+  for (PageFrame* frame = BucketOf(&file, keyNumber, pageNumber); frame != nullptr; frame = frame->sameBucket)
+    if (frame->pageNumber == pageNumber && frame->keyNumber == keyNumber && frame->owner == &file) return frame;
+  return nullptr;
+}
+
+void AddToTable(PageFrame* frame) {
+  PageFrame*& bucket = BucketOf(frame->owner, frame->keyNumber, frame->pageNumber);
+  frame->sameBucket = bucket;
+  bucket = frame;
+}
+
+void RemoveFromTable(PageFrame* frame) {
+  for (PageFrame** link = &BucketOf(frame->owner, frame->keyNumber, frame->pageNumber); *link != nullptr;
+       link = &(*link)->sameBucket)
+    if (*link == frame) {
+      *link = frame->sameBucket;
+      frame->sameBucket = nullptr;
+      return;
+    }
+}
 
 const KeyDescriptor& KeyOf(const PageFrame& frame) { return frame.owner->keys[frame.keyNumber]; }
 
@@ -40,6 +77,7 @@ void MakeMostRecent(PageFrame* frame) {
 }
 
 void EmptyFrame(PageFrame* frame) {
+  if (frame->owner != nullptr) RemoveFromTable(frame);
   frame->owner = nullptr;
   frame->dirty = false;
   frame->journaled = false;
@@ -80,30 +118,38 @@ PageFrame* TakeVictimFrame() {
   return frame;
 }
 
-// The frame holding the page, or nullptr; the ring is walked from the most
-// recently used frame.
-PageFrame* FrameOf(const IsamFile& file, int32_t pageNumber, int keyNumber) {
-  PageFrame* frame = ringHead->next;
-  for (uint16_t i = 0; i < frameCount; ++i, frame = frame->next)
-    if (frame->pageNumber == pageNumber && frame->keyNumber == keyNumber && frame->owner == &file) return frame;
-  return nullptr;
-}
-
+// The frame is empty (TakeVictimFrame).
 void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
   frame->owner = &file;
   frame->pageNumber = pageNumber;
   frame->keyNumber = static_cast<uint16_t>(keyNumber);
   frame->dirty = false;
   frame->journaled = false;
+  AddToTable(frame);
   MakeMostRecent(frame);
 }
 
 }  // namespace
 
+bool MakeFrameTable(uint16_t frames) {
+  FreeFrameTable();
+  uint32_t buckets = 8;
+  while (buckets < frames) buckets *= 2;
+  frameBuckets = new (std::nothrow) PageFrame* [buckets] {};
+  if (frameBuckets == nullptr) return false;
+  bucketMask = buckets - 1;
+  return true;
+}
+
+void FreeFrameTable() {
+  delete[] frameBuckets;
+  frameBuckets = nullptr;
+  bucketMask = 0;
+}
+
 int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber) {
   return static_cast<int64_t>(pageNumber) * file.slotSize + file.keys[keyNumber].slotOffset;
 }
-
 
 IndexPage* FetchPage(IsamFile& file, int32_t pageNumber, int keyNumber) {
   PageFrame* frame = FrameOf(file, pageNumber, keyNumber);

@@ -17,6 +17,10 @@
 //  3. Pages are handed out unpacked (39-byte item stride, index_page.h).
 //  4. Every operation reports through IsamStatus; on failure the returned
 //     address is nullptr.
+//
+// Besides the ring, every bound frame is in a lookup table keyed by (owner,
+// key number, page number), so that finding a page costs the same with 8
+// frames or with 65,535; the ring alone decides which frame is reused.
 #include <cstdint>
 
 #include "isam/index_page.h"
@@ -34,6 +38,7 @@ struct PageFrame {
   bool dirty = false;
   bool inExpandedMemory = false;  // never set: no expanded memory is offered
   bool journaled = false;  // before-image in the journal, DIA not flushed since
+  PageFrame* sameBucket = nullptr;  // the next bound frame in this frame's bucket of the lookup table
 };
 
 // Memory charged per frame: the buffer and the frame record, each raised to
@@ -109,6 +114,16 @@ struct KeySpec {
 };
 void CreateKeyLayout(IsamFile& file, const KeySpec* keyTable);
 void ReadKeyLayout(IsamFile& file);
+
+// The most frames IsamInit builds when it is not asked for the small page
+// stack: 0 leaves the cap at 65535 (as many as memory allows). A setting the
+// program makes before IsamInit, like the station number.
+extern uint16_t pageFrameLimit;
+
+// The lookup table for `frames` frames, made by IsamInit once the frames are
+// built (false: no memory for it) and freed with them.
+bool MakeFrameTable(uint16_t frames);
+void FreeFrameTable();
 
 // Engine start and end. IsamInit returns (expanded frames << 16) | conventional frames.
 int32_t IsamInit(uint8_t networkKind, int32_t heapToKeep, uint16_t expandedFrames);

@@ -36,6 +36,7 @@ class EngineTest : public ::testing::Test {
     isam::ResetStatus();
     isam::useCommit = true;
     isam::stationNumber = 0;
+    isam::pageFrameLimit = 0;
   }
 
   std::string Name(const std::string& base = "DB") const { return dir.path + base; }

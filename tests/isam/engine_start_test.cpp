@@ -38,16 +38,21 @@ TEST(EngineStart, PageStackSizeFollowsTheHeap) {
   struct Case {
     uint64_t heap;
     int32_t heapToKeep;
+    uint16_t frameLimit;
     int32_t frames;  // 0: refused with 10000
   } cases[] = {
-      {uint64_t{1} << 30, 0x40000000, 8},          // the program's small stack
-      {7 * kPerFrame + 100, 0x40000000, 0},        // not even 8
-      {20 * kPerFrame + 100, 0, 20},               // as many as memory allows
-      {20 * kPerFrame + 100, 5 * kPerFrame, 15},   // less what is to be kept
-      {20 * kPerFrame, -5, 20},                    // a negative keep counts as 0
+      {uint64_t{1} << 30, 0x40000000, 0, 8},          // the program's small stack
+      {7 * kPerFrame + 100, 0x40000000, 0, 0},        // not even 8
+      {20 * kPerFrame + 100, 0, 0, 20},               // as many as memory allows
+      {20 * kPerFrame + 100, 5 * kPerFrame, 0, 15},   // less what is to be kept
+      {20 * kPerFrame, -5, 0, 20},                    // a negative keep counts as 0
+      {20 * kPerFrame + 100, 0, 12, 12},              // no more than the limit
+      {20 * kPerFrame + 100, 0, 50, 20},              // a limit memory cannot reach
+      {uint64_t{1} << 30, 0x40000000, 100, 8},        // the small stack stays small
   };
   for (const Case& c : cases) {
     platform::SetNotionalHeap(c.heap);
+    pageFrameLimit = c.frameLimit;
     int32_t result = IsamInit(0, c.heapToKeep, 0);
     if (c.frames == 0) {
       EXPECT_EQ(IsamStatus.code, kTooFewPageFrames);
@@ -64,6 +69,7 @@ TEST(EngineStart, PageStackSizeFollowsTheHeap) {
       EXPECT_EQ(platform::FreeMemory(), c.heap);
     }
   }
+  pageFrameLimit = 0;
   platform::SetNotionalHeap(std::nullopt);
 }
 

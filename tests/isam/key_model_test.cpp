@@ -1,12 +1,15 @@
 // Randomized runs of mixed adds, deletes, finds, searches and walks on one
 // key, compared step by step with an in-memory model, with the page stack at
-// its small size of 8 frames. The checker runs every few hundred operations
+// its small size of 8 frames (every page fetched again and again into reused
+// frames) and at 1024 (more frames than the tree has pages, all of them in
+// the lookup table at once). The checker runs every few hundred operations
 // and at the end, then the database is closed, reopened and compared whole.
 // Each run prints its seed; DOVETAL_SEED replays one.
 #include <iostream>
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "key_tree_fixture.h"
 #include "platform/environment.h"
@@ -53,7 +56,7 @@ struct Model {
   Iterator Next() { return position ? After(position->first, position->second) : entries.begin(); }
 };
 
-class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<bool> {
+class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<std::tuple<bool, uint16_t>> {
  protected:
   std::string RandomKey(size_t longest) {
     static const char alphabet[] = {'A', 'B', 'C', '\x82'};
@@ -163,7 +166,13 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<bo
 };
 
 TEST_P(KeyModelTest, MixedOperationsMatchTheModel) {
-  bool duplicates = GetParam();
+  auto [duplicates, frames] = GetParam();
+  if (frames != kMinFrames) {
+    IsamExit();
+    pageFrameLimit = frames;
+    IsamInit(0, 0, 0);
+    ASSERT_EQ(frameCount, frames);
+  }
   std::string seedText = platform::GetEnvironment("DOVETAL_SEED");
   uint32_t seed = seedText.empty() ? std::random_device{}() : static_cast<uint32_t>(std::stoul(seedText));
   std::cout << "key model test (" << (duplicates ? "duplicates" : "unique") << ") seed " << seed << "\n";
@@ -208,8 +217,13 @@ TEST_P(KeyModelTest, MixedOperationsMatchTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyKinds, KeyModelTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Duplicates" : "Unique"; });
+INSTANTIATE_TEST_SUITE_P(KeyKinds, KeyModelTest,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(uint16_t{8}, uint16_t{1024})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Duplicates" : "Unique") +
+                                  std::to_string(std::get<1>(info.param)) + "Frames";
+                         });
 
 }  // namespace
 }  // namespace isam_test
