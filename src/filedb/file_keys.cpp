@@ -18,14 +18,15 @@ uint8_t PackCode(uint8_t character) {
 
 std::string PackKey(std::string_view text, size_t length) {
   std::string key(length, '\0');
-  size_t bit = 0;  // next bit to fill, counted from the top of byte 0
-  const size_t bits = length * 8;
-  for (char character : text) {
-    uint8_t code = PackCode(static_cast<uint8_t>(character));
-    // A code that only partly fits gives its top bits to the last byte.
-    for (int i = 5; i >= 0 && bit < bits; --i, ++bit)
-      if (code & (1 << i)) key[bit / 8] = static_cast<char>(key[bit / 8] | (0x80 >> (bit % 8)));
-    if (bit == bits) break;
+  // Four 6-bit codes fill three bytes exactly: the text is packed four
+  // characters at a time. A group that only partly fits gives its top bits
+  // to the last bytes.
+  size_t next = 0;  // the next character of the text
+  for (size_t byte = 0; byte < length && next < text.size(); byte += 3) {
+    uint32_t group = 0;
+    for (int i = 0; i < 4; ++i, ++next)
+      group = group << 6 | (next < text.size() ? PackCode(static_cast<uint8_t>(text[next])) : 0u);
+    for (size_t i = 0; i < 3 && byte + i < length; ++i) key[byte + i] = static_cast<char>(group >> (16 - 8 * i));
   }
   return key;
 }
