@@ -1,7 +1,5 @@
 #include "engine_workload.h"
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 #include "isam/database.h"
@@ -9,15 +7,10 @@
 #include "isam/key_insert.h"
 #include "isam/key_search.h"
 #include "isam/status.h"
+#include "support/peak_memory.h"
 
 namespace bench {
 namespace {
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 bool Fail(const char* what, uint32_t index) {
   std::fprintf(stderr, "bench_btree: engine %s failed at %u with status %d\n", what, index, isam::IsamStatus.code);

@@ -6,62 +6,26 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/sqlite_session.h"
+
 namespace bench {
 namespace {
-
-struct Connection {
-  sqlite3* db = nullptr;
-  ~Connection() { sqlite3_close(db); }
-};
-
-struct Statement {
-  sqlite3_stmt* statement = nullptr;
-  ~Statement() { sqlite3_finalize(statement); }
-};
-
-bool Fail(sqlite3* db, const char* what, uint32_t index) {
-  std::fprintf(stderr, "bench_btree: SQLite %s failed at %u: %s\n", what, index, sqlite3_errmsg(db));
-  return false;
-}
-
-bool Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Fail(db, sql, 0);
-}
-
-bool Prepare(sqlite3* db, const char* sql, Statement& out) {
-  return sqlite3_prepare_v2(db, sql, -1, &out.statement, nullptr) == SQLITE_OK || Fail(db, sql, 0);
-}
-
-// The first column of the first row of `sql`, as text.
-std::string QueryText(sqlite3* db, const char* sql) {
-  Statement query;
-  if (!Prepare(db, sql, query) || sqlite3_step(query.statement) != SQLITE_ROW) return "?";
-  const unsigned char* text = sqlite3_column_text(query.statement, 0);
-  return text != nullptr ? reinterpret_cast<const char*>(text) : "?";
-}
 
 // Runs one(i) for every i below count, kBatchSize of them per transaction.
 template <typename One>
 bool Batched(sqlite3* db, uint32_t count, One&& one) {
   for (uint32_t start = 0; start < count; start += kBatchSize) {
-    if (!Exec(db, "BEGIN")) return false;
+    if (!SqliteExec(db, "BEGIN")) return false;
     uint32_t end = std::min(count, start + kBatchSize);
     for (uint32_t i = start; i < end; ++i)
       if (!one(i)) return false;
-    if (!Exec(db, "COMMIT")) return false;
+    if (!SqliteExec(db, "COMMIT")) return false;
   }
   return true;
 }
 
 bool BindKey(sqlite3_stmt* statement, const std::string& key) {
   return sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK;
-}
-
-// Counts SQLite's own allocations, so the run can report its heap peak.
-// Must come before the library initialises itself.
-void EnableMemoryStatistics() {
-  static const bool enabled = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1) == SQLITE_OK;
-  (void)enabled;
 }
 
 }  // namespace
@@ -77,27 +41,28 @@ std::string SqliteDescription() {
 
 bool RunSqliteSize(uint32_t count, const std::string& path, const SqliteCache& cache, SizeResult& result,
                    std::string& settings) {
-  EnableMemoryStatistics();
+  EnableSqliteMemoryStatistics();
   result.count = count;
   std::filesystem::remove(path);
   sqlite3_memory_highwater(1);
-  Connection connection;
-  if (sqlite3_open(path.c_str(), &connection.db) != SQLITE_OK) return Fail(connection.db, "open", 0);
+  SqliteConnection connection;
+  if (sqlite3_open(path.c_str(), &connection.db) != SQLITE_OK) return SqliteFail(connection.db, "open", 0);
   sqlite3* db = connection.db;
   std::string pragmas = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;";
   if (cache.cacheSize != 0) pragmas += " PRAGMA cache_size=" + std::to_string(cache.cacheSize) + ";";
-  if (!Exec(db, pragmas.c_str()) ||
-      !Exec(db, "CREATE TABLE keys(key TEXT PRIMARY KEY, reference INTEGER) WITHOUT ROWID"))
+  if (!SqliteExec(db, pragmas.c_str()) ||
+      !SqliteExec(db, "CREATE TABLE keys(key TEXT PRIMARY KEY, reference INTEGER) WITHOUT ROWID"))
     return false;
-  settings = "page_size=" + QueryText(db, "PRAGMA page_size") + " cache_size=" + QueryText(db, "PRAGMA cache_size") +
-             " journal_mode=" + QueryText(db, "PRAGMA journal_mode") +
-             " synchronous=" + QueryText(db, "PRAGMA synchronous");
+  settings = "page_size=" + SqliteQueryText(db, "PRAGMA page_size") +
+             " cache_size=" + SqliteQueryText(db, "PRAGMA cache_size") +
+             " journal_mode=" + SqliteQueryText(db, "PRAGMA journal_mode") +
+             " synchronous=" + SqliteQueryText(db, "PRAGMA synchronous");
 
-  Statement add, find, walk, remove;
-  if (!Prepare(db, "INSERT INTO keys(key, reference) VALUES(?1, ?2)", add) ||
-      !Prepare(db, "SELECT reference FROM keys WHERE key = ?1", find) ||
-      !Prepare(db, "SELECT key, reference FROM keys ORDER BY key", walk) ||
-      !Prepare(db, "DELETE FROM keys WHERE key = ?1", remove))
+  SqliteStatement add, find, walk, remove;
+  if (!SqlitePrepare(db, "INSERT INTO keys(key, reference) VALUES(?1, ?2)", add) ||
+      !SqlitePrepare(db, "SELECT reference FROM keys WHERE key = ?1", find) ||
+      !SqlitePrepare(db, "SELECT key, reference FROM keys ORDER BY key", walk) ||
+      !SqlitePrepare(db, "DELETE FROM keys WHERE key = ?1", remove))
     return false;
 
   std::vector<Phase>& phases = result.phases;
@@ -107,7 +72,7 @@ bool RunSqliteSize(uint32_t count, const std::string& path, const SqliteCache& c
       bool done = BindKey(add.statement, key) && sqlite3_bind_int64(add.statement, 2, i + 1) == SQLITE_OK &&
                   sqlite3_step(add.statement) == SQLITE_DONE;
       sqlite3_reset(add.statement);
-      return done || Fail(db, "add", i);
+      return done || SqliteFail(db, "add", i);
     });
   });
   ok = ok && TimePhase(phases, "find", count, [&] {
@@ -117,7 +82,7 @@ bool RunSqliteSize(uint32_t count, const std::string& path, const SqliteCache& c
       bool done = BindKey(find.statement, key) && sqlite3_step(find.statement) == SQLITE_ROW &&
                   sqlite3_column_int64(find.statement, 0) == index + 1;
       sqlite3_reset(find.statement);
-      return done || Fail(db, "find", index);
+      return done || SqliteFail(db, "find", index);
     });
   });
   ok = ok && TimePhase(phases, "walk", count, [&] {
@@ -130,7 +95,7 @@ bool RunSqliteSize(uint32_t count, const std::string& path, const SqliteCache& c
       ++seen;
     }
     sqlite3_reset(walk.statement);
-    return (seen == count && reference != 0) || Fail(db, "walk", seen);
+    return (seen == count && reference != 0) || SqliteFail(db, "walk", seen);
   });
   ok = ok && TimePhase(phases, "delete", count, [&] {
     return Batched(db, count, [&](uint32_t i) {
@@ -139,7 +104,7 @@ bool RunSqliteSize(uint32_t count, const std::string& path, const SqliteCache& c
       bool done = BindKey(remove.statement, key) && sqlite3_step(remove.statement) == SQLITE_DONE &&
                   sqlite3_changes(db) == 1;
       sqlite3_reset(remove.statement);
-      return done || Fail(db, "delete", index);
+      return done || SqliteFail(db, "delete", index);
     });
   });
   result.memoryKilobytes = static_cast<long>(sqlite3_memory_highwater(0) / 1024);

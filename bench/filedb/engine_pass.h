@@ -1,0 +1,36 @@
+#pragma once
+// The engine side: ALLFILES built through AddFileRecord (not timed), then the
+// program's own update pass over it, filedb::UpdateFileDatabase, on the
+// screen model without a terminal, in plain single-user mode.
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+// One timed run of a job and what it did.
+struct JobResult {
+  double seconds = 0;
+  long peakKilobytes = 0;     // the process's peak resident size
+  uint32_t removed = 0;
+  uint32_t renumbered = 0;
+  long visited = 0;           // records the pass visited (fileCount afterwards)
+  int errors = 0;             // reports that went to the error log
+  int findings = -1;          // the structural check afterwards; -1 not run
+};
+
+// Starts the engine with a page stack of `frames` frames: 8 is the program's
+// smallest page stack (IsamInit with heap to keep 0x40000000), more are asked
+// for through the frame limit. False (after a message) when it cannot start.
+bool StartEngine(uint16_t frames);
+
+// Creates ALLFILES in `databaseDir` (ending in '/') and stores records
+// 0..count-1 with all their index entries.
+bool BuildEngineDatabase(const std::string& databaseDir, uint32_t count, uint16_t frames);
+
+// Runs the pass on the ALLFILES in `databaseDir` as the program does after
+// the editor: the MAKEWILD record naming the directory, ALLFILES opened by
+// OpenFileDatabase, the area table of bench_records.h, fileCount = count.
+// With `check`, the database is checked afterwards (not timed).
+bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, JobResult& result);
+
+}  // namespace bench

@@ -1,0 +1,271 @@
+// bench_filedb: the first step of processing, the update pass over ALLFILES
+// (filedb::UpdateFileDatabase), on generated file databases of N records over
+// 1,000 areas (10% of the records in deleted areas, 5% in cleared areas, 30%
+// in moved areas; bench_records.h), in plain single-user mode, with page
+// stacks of several sizes; and, when built with SQLite, the same job on
+// SQLite in the same run (sqlite_job.h). Building the databases is not timed.
+//
+// Prints for every size and page stack the time of the pass, its cost per
+// record, its peak memory and its time as a multiple of SQLite's; then how
+// the cost per record grows from one size to the next; then whether the
+// largest size meets the goal: the pass no slower than SQLite's job, and the
+// cost per record growing by at most 1.3x from the first size to the last.
+//
+// Every build and every measurement runs in a process of its own (this
+// program started again with --child), so each peak memory figure belongs to
+// that job alone, and every job starts from an untouched copy of the database.
+//
+// Usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [N ...]
+//   default: --frames 8,64,512,4096 --repeat 3 and sizes 100000 1000000
+//   --repeat runs every job R times, each on a fresh copy, and shows the
+//            fastest run
+//   --check  checks every database after its job (not timed): the engine's
+//            structural check, SQLite's quick_check
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_records.h"
+#include "engine_pass.h"
+#include "sqlite_job.h"
+
+namespace {
+
+using bench::JobResult;
+namespace fs = std::filesystem;
+
+constexpr uint16_t kBuildFrames = 1024;
+constexpr double kGoalGrowth = 1.3;
+
+struct Options {
+  std::vector<uint16_t> frames{8, 64, 512, 4096};
+  std::vector<uint32_t> sizes;
+  int repeat = 3;
+  bool check = false;
+};
+
+// One row of the table: a job at one size.
+struct Row {
+  std::string job;  // "8 frames", "SQLite"
+  uint32_t count = 0;
+  JobResult result;
+  bool asExpected = false;
+};
+
+// --- the child side ---------------------------------------------------------
+
+void PrintResult(const JobResult& result) {
+  std::printf("RESULT %.6f %ld %u %u %ld %d %d\n", result.seconds, result.peakKilobytes, result.removed,
+              result.renumbered, result.visited, result.errors, result.findings);
+}
+
+// --child KIND COUNT PATH FRAMES CHECK
+int RunChild(char** argv) {
+  std::string kind = argv[2];
+  uint32_t count = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  std::string path = argv[4];
+  uint16_t frames = static_cast<uint16_t>(std::strtoul(argv[5], nullptr, 10));
+  bool check = std::string(argv[6]) == "1";
+  JobResult result;
+  bool ok = false;
+  if (kind == "build-engine") ok = bench::BuildEngineDatabase(path, count, frames);
+  else if (kind == "pass") ok = bench::RunEnginePass(path, count, frames, check, result);
+  else if (kind == "build-sqlite") ok = bench::BuildSqliteDatabase(path, count);
+  else if (kind == "sqlite") ok = bench::RunSqliteJob(path, count, check, result);
+  if (!ok) return 1;
+  PrintResult(result);
+  return 0;
+}
+
+// --- the parent side --------------------------------------------------------
+
+bool Child(const std::string& kind, uint32_t count, const std::string& path, uint16_t frames, bool check,
+           JobResult& result) {
+  std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --child " + kind + " " +
+                        std::to_string(count) + " '" + path + "' " + std::to_string(frames) + (check ? " 1" : " 0");
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  int fields = std::fscanf(pipe, "RESULT %lf %ld %u %u %ld %d %d", &result.seconds, &result.peakKilobytes,
+                           &result.removed, &result.renumbered, &result.visited, &result.errors, &result.findings);
+  int status = pclose(pipe);
+  if (fields == 7 && status == 0) return true;
+  std::fprintf(stderr, "bench_filedb: %s of %u records failed\n", kind.c_str(), count);
+  return false;
+}
+
+// Copies a file through writes of one page each. A job's files should sit in
+// the page cache as files written by small writes do (the engine's, SQLite's
+// pages); a bulk copy leaves them in large folios, on which every small write
+// costs the kernel more, and more so the larger the file.
+bool CopyFile(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY);
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool copied = in >= 0 && out >= 0;
+  char page[4096];
+  for (ssize_t got = 0; copied && (got = read(in, page, sizeof page)) != 0;)
+    copied = got > 0 && write(out, page, static_cast<size_t>(got)) == got;
+  if (in >= 0) close(in);
+  if (out >= 0 && close(out) != 0) copied = false;
+  if (!copied) std::fprintf(stderr, "bench_filedb: copying %s to %s failed\n", from.c_str(), to.c_str());
+  return copied;
+}
+
+bool CopyDatabase(const std::string& from, const std::string& to) {
+  fs::create_directories(to);
+  return CopyFile(from + "ALLFILES.DAT", to + "ALLFILES.DAT") && CopyFile(from + "ALLFILES.IX", to + "ALLFILES.IX");
+}
+
+// The counts of the bench_records.h model, no error reported and, when the
+// database was checked, nothing found.
+bool AsExpected(const JobResult& result, uint32_t count) {
+  bench::Expectation expected = bench::Expected(count);
+  return result.removed == expected.removed && result.renumbered == expected.renumbered &&
+         result.visited == static_cast<long>(count) && result.errors == 0 && result.findings <= 0;
+}
+
+// Runs one job `repeat` times, each on a fresh copy made by copy(), and
+// keeps the fastest run: the others met more interference from the machine.
+// Every run must do what the model says.
+template <typename Copy>
+bool RunJob(const Options& options, Row& row, Copy&& copy, const std::string& kind, const std::string& path,
+            uint16_t frames) {
+  for (int run = 0; run < options.repeat; ++run) {
+    JobResult result;
+    if (!copy() || !Child(kind, row.count, path, frames, options.check, result)) return false;
+    bool asExpected = AsExpected(result, row.count);
+    if (run == 0 || result.seconds < row.result.seconds) row.result = result;
+    row.asExpected = (run == 0 || row.asExpected) && asExpected;
+  }
+  return true;
+}
+
+// Builds the databases of one size and runs every job on its own copies.
+bool RunSize(const Options& options, const std::string& directory, uint32_t count, std::vector<Row>& rows) {
+  const std::string pristine = directory + "pristine/";
+  const std::string work = directory + "work/";
+  fs::create_directories(pristine);
+  JobResult build;
+  std::fprintf(stderr, "building ALLFILES of %u records...\n", count);
+  if (!Child("build-engine", count, pristine, kBuildFrames, false, build)) return false;
+  for (uint16_t frames : options.frames) {
+    Row row{std::to_string(frames) + " frames", count, {}, false};
+    std::fprintf(stderr, "the pass over %u records with %u frames...\n", count, frames);
+    if (!RunJob(options, row, [&] { return CopyDatabase(pristine, work); }, "pass", work, frames)) return false;
+    rows.push_back(row);
+  }
+  fs::remove_all(work);
+  fs::remove_all(pristine);
+  if (!bench::SqliteAvailable()) return true;
+  const std::string sqlitePristine = directory + "pristine.sqlite";
+  const std::string sqliteWork = directory + "work.sqlite";
+  std::fprintf(stderr, "building the SQLite database of %u records...\n", count);
+  if (!Child("build-sqlite", count, sqlitePristine, 0, false, build)) return false;
+  Row row{"SQLite", count, {}, false};
+  std::fprintf(stderr, "the job on SQLite over %u records...\n", count);
+  if (!RunJob(options, row, [&] { return CopyFile(sqlitePristine, sqliteWork); }, "sqlite", sqliteWork, 0))
+    return false;
+  rows.push_back(row);
+  fs::remove(sqliteWork);
+  fs::remove(sqlitePristine);
+  return true;
+}
+
+const Row* Find(const std::vector<Row>& rows, const std::string& job, uint32_t count) {
+  for (const Row& row : rows)
+    if (row.job == job && row.count == count) return &row;
+  return nullptr;
+}
+
+double MicrosPerRecord(const Row& row) { return row.result.seconds * 1e6 / row.count; }
+
+void PrintTable(const Options& options, const std::vector<Row>& rows) {
+  std::printf("\n%-12s %9s %9s %10s %10s %14s  %s\n", "job", "records", "seconds", "us/record", "peak MiB",
+              "engine/SQLite", "result");
+  for (const Row& row : rows) {
+    const Row* sqlite = Find(rows, "SQLite", row.count);
+    std::string ratio = sqlite != nullptr && &row != sqlite
+                            ? std::to_string(row.result.seconds / sqlite->result.seconds).substr(0, 5) + "x"
+                            : "";
+    std::printf("%-12s %9u %9.2f %10.2f %10.1f %14s  %s\n", row.job.c_str(), row.count, row.result.seconds,
+                MicrosPerRecord(row), row.result.peakKilobytes / 1024.0, ratio.c_str(),
+                row.asExpected ? "as expected" : "NOT AS EXPECTED");
+  }
+  if (options.sizes.size() < 2) return;
+  uint32_t first = options.sizes.front();
+  uint32_t last = options.sizes.back();
+  std::printf("\ngrowth of the cost per record from %u to %u records:\n", first, last);
+  std::vector<std::string> jobs;
+  for (uint16_t frames : options.frames) jobs.push_back(std::to_string(frames) + " frames");
+  if (bench::SqliteAvailable()) jobs.push_back("SQLite");
+  for (const std::string& job : jobs) {
+    const Row* small = Find(rows, job, first);
+    const Row* large = Find(rows, job, last);
+    double growth = MicrosPerRecord(*large) / MicrosPerRecord(*small);
+    const Row* sqlite = Find(rows, "SQLite", last);
+    std::string verdict;
+    if (job != "SQLite")
+      verdict = (growth <= kGoalGrowth && (sqlite == nullptr || large->result.seconds <= sqlite->result.seconds))
+                    ? "  meets the goal"
+                    : "  misses the goal";
+    std::printf("  %-12s x%.2f%s\n", job.c_str(), growth, verdict.c_str());
+  }
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--check") {
+      options.check = true;
+    } else if (argument == "--repeat" && i + 1 < argc) {
+      options.repeat = std::atoi(argv[++i]);
+      if (options.repeat < 1) return false;
+    } else if (argument == "--frames" && i + 1 < argc) {
+      options.frames.clear();
+      for (char* text = argv[++i]; *text != '\0';) {
+        char* end = nullptr;
+        unsigned long frames = std::strtoul(text, &end, 10);
+        if (end == text || frames < 8 || frames > 65535) return false;
+        options.frames.push_back(static_cast<uint16_t>(frames));
+        text = *end == ',' ? end + 1 : end;
+      }
+    } else {
+      char* end = nullptr;
+      unsigned long count = std::strtoul(argument.c_str(), &end, 10);
+      if (*end != '\0' || count == 0) return false;
+      options.sizes.push_back(static_cast<uint32_t>(count));
+    }
+  }
+  if (options.sizes.empty()) options.sizes = {100000, 1000000};
+  return !options.frames.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 7 && std::string(argv[1]) == "--child") return RunChild(argv);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [N ...]   (8 <= F <= 65535)\n");
+    return 2;
+  }
+  std::string pattern = (fs::temp_directory_path() / "bench_filedb.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 2;
+  const std::string directory = pattern + "/";
+  std::printf("update pass over ALLFILES, %d areas: 10%% of the records in deleted areas, 5%% in cleared, 30%% in "
+              "moved; plain single-user mode\n%s\n",
+              bench::kAreaCount, bench::SqliteJobDescription().c_str());
+  std::fflush(stdout);
+  std::vector<Row> rows;
+  bool ok = true;
+  for (uint32_t count : options.sizes)
+    if (!(ok = RunSize(options, directory, count, rows))) break;
+  fs::remove_all(directory);
+  if (!ok) return 1;
+  PrintTable(options, rows);
+  return 0;
+}
