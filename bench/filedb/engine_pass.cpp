@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/page_stack_size.h"
 #include "bench_records.h"
 #include "filedb/file_database.h"
+#include "filedb/file_database_check.h"
 #include "filedb/file_keys.h"
 #include "filedb/file_record_add.h"
 #include "filedb/update_pass.h"
@@ -23,7 +25,6 @@ namespace bench {
 
 namespace {
 
-constexpr int32_t kSmallPageStack = 0x40000000;
 constexpr uint16_t kRecordBufferBytes = 512;
 
 int errorsReported = 0;
@@ -54,7 +55,7 @@ int CheckFindings(const std::string& base) {
     EngineFailed("opening for the check", 0);
     return 1;
   }
-  std::vector<std::string> findings = isam::CheckDatabase(*file);
+  std::vector<std::string> findings = filedb::CheckFileDatabase(*file);
   for (const std::string& finding : findings) std::fprintf(stderr, "bench_filedb: check: %s\n", finding.c_str());
   isam::IsamClose(file);
   return static_cast<int>(findings.size());
@@ -64,13 +65,12 @@ int CheckFindings(const std::string& base) {
 
 bool StartEngine(uint16_t frames) {
   isam::stationNumber = 1;
-  if (frames <= isam::kMinFrames) {
-    isam::IsamInit(0, kSmallPageStack, 0);
-  } else {
-    isam::pageFrameLimit = frames;
-    isam::IsamInit(0, 0, 0);
-  }
+  app::StartEngine(frames);
   if (!isam::IsamStatus.ok) return EngineFailed("IsamInit", frames);
+  if (isam::frameCount != frames) {
+    std::fprintf(stderr, "bench_filedb: %u page frames asked for, %u built\n", frames, isam::frameCount);
+    return false;
+  }
   if (!isam::RecordBufferAlloc(kRecordBufferBytes)) return EngineFailed("RecordBufferAlloc", 0);
   return true;
 }

@@ -15,12 +15,12 @@ struct JobResult {
   uint32_t renumbered = 0;
   long visited = 0;           // records the pass visited (fileCount afterwards)
   int errors = 0;             // reports that went to the error log
-  int findings = -1;          // the structural check afterwards; -1 not run
+  int findings = -1;          // what the check afterwards found; -1 not run
 };
 
-// Starts the engine with a page stack of `frames` frames: 8 is the program's
-// smallest page stack (IsamInit with heap to keep 0x40000000), more are asked
-// for through the frame limit. False (after a message) when it cannot start.
+// Starts the engine as the program does (app::StartEngine) with a page stack
+// of `frames` frames, 8 being the smallest. False (after a message) when it
+// cannot start or memory holds fewer frames.
 bool StartEngine(uint16_t frames);
 
 // Creates ALLFILES in `databaseDir` (ending in '/') and stores records
@@ -30,7 +30,8 @@ bool BuildEngineDatabase(const std::string& databaseDir, uint32_t count, uint16_
 // Runs the pass on the ALLFILES in `databaseDir` as the program does after
 // the editor: the MAKEWILD record naming the directory, ALLFILES opened by
 // OpenFileDatabase, the area table of bench_records.h, fileCount = count.
-// With `check`, the database is checked afterwards (not timed).
+// With `check`, the database is checked afterwards as dovetal-check
+// --allfiles checks it (not timed).
 bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, JobResult& result);
 
 }  // namespace bench

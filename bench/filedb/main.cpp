@@ -16,11 +16,12 @@
 // that job alone, and every job starts from an untouched copy of the database.
 //
 // Usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [N ...]
-//   default: --frames 8,64,512,4096 --repeat 3 and sizes 100000 1000000
+//   default: --frames 8,512,4096,65535 --repeat 3 and sizes 100000 1000000
+//            (8 the smallest page stack, 65535 the program's own)
 //   --repeat runs every job R times, each on a fresh copy, and shows the
 //            fastest run
-//   --check  checks every database after its job (not timed): the engine's
-//            structural check, SQLite's quick_check
+//   --check  checks every database after its job (not timed): ALLFILES as
+//            dovetal-check --allfiles does, SQLite with PRAGMA quick_check
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ constexpr uint16_t kBuildFrames = 1024;
 constexpr double kGoalGrowth = 1.3;
 
 struct Options {
-  std::vector<uint16_t> frames{8, 64, 512, 4096};
+  std::vector<uint16_t> frames{8, 512, 4096, 65535};
   std::vector<uint32_t> sizes;
   int repeat = 3;
   bool check = false;

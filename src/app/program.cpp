@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/home_dir.h"
+#include "app/page_stack_size.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/usage.h"
@@ -27,14 +28,13 @@ namespace app {
 
 namespace {
 
-constexpr int32_t kHeapToKeep = 0x40000000;  // leaves room for exactly the minimum of 8 page frames
 constexpr uint16_t kRecordBufferBytes = 512;
 
 // The engine's page stack and the record buffer, before any database opens.
 // Either failing is a plain console line and an orderly end.
 void SetUpMemory() {
   isam::stationNumber = 1;
-  isam::IsamInit(0, kHeapToKeep, 0);
+  StartEngine(PageFramesWanted());
   isam::stationNumber = 1;
   if (!isam::IsamStatus.ok) {
     ConsoleLine("Insufficient memory for pagestack " + std::to_string(isam::IsamStatus.code));

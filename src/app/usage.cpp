@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "  WCHOME           the home directory when none is given\n"
     "  DOVETAL_DRIVE_X  the Linux directory that stands for drive X: in host paths\n"
     "  DOVETAL_LOG      where the action log DOVETAL.LOG goes (a file or a directory)\n"
+    "  DOVETAL_PAGE_FRAMES  index pages kept in memory, 8 to 65535 (default 65535)\n"
     "\n"
     "Options:\n"
     "  -h, --help       show this text and exit\n"
