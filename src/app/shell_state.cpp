@@ -1,5 +1,6 @@
 #include "app/shell_state.h"
 
+#include "editor/tag_list.h"
 #include "host/action_log.h"
 
 namespace app {
@@ -17,6 +18,9 @@ void ResetShellState() {
   unloggedReport.clear();
   changesProcessed = false;
   host::actionLogWritten.clear();
+  // The tag list points into the area table of the run before; it is
+  // emptied while that table still stands.
+  editor::EmptyTagList();
 }
 
 }  // namespace app
