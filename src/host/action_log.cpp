@@ -51,6 +51,14 @@ std::string InDirectory(std::string directory) {
 
 }  // namespace
 
+std::string ActionLogHeader(const std::string& date) {
+  LogText log;
+  log.Line(std::string(78, '-'));
+  log.Line(std::string(kProgramTitle) + ", " + std::string(kCopyrightNotice));
+  log.Line("Date: " + date);
+  return std::move(log.text);
+}
+
 std::string actionLogWritten;
 
 std::string ActionLogPath() {
@@ -77,10 +85,7 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
     if (!node->deleted && newNumber != node->oldNumber) changes.push_back(RenumberedLine(newNumber, node->oldNumber));
   }
 
-  LogText log;
-  log.Line(std::string(78, '-'));
-  log.Line(std::string(kProgramTitle) + ", " + std::string(kCopyrightNotice));
-  log.Line("Date: " + date);
+  LogText log{ActionLogHeader(date)};
   log.Line("Started: " + started + "   Finished: " + finished);
   log.Section("Deletions:", deletions);
   log.Section("Clearings:", clearings);

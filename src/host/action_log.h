@@ -33,6 +33,10 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
 // Where the next entry goes, by the rule above; a host path.
 std::string ActionLogPath();
 
+// The three lines every entry starts with: the line of 78 minus signs, the
+// program's title and copyright notice, and "Date: " + `date`.
+std::string ActionLogHeader(const std::string& date);
+
 // Appends the entry for areaTable, with today's date, startTime and
 // finishTime, to ActionLogPath() and keeps that path in actionLogWritten.
 // Without its status window no entry is written. Failures to open, create,

@@ -17,7 +17,10 @@ platform::FileOwnership OwnershipOf(const RecordFile& file) {
 }  // namespace
 
 void KeepOwnership(const RecordFile& current, const RecordFile& replacement, const std::string& shownPath) {
-  const platform::FileOwnership wanted = OwnershipOf(current);
+  GiveOwnership(replacement, OwnershipOf(current), shownPath);
+}
+
+void GiveOwnership(const RecordFile& replacement, const platform::FileOwnership& wanted, const std::string& shownPath) {
   const platform::FileOwnership created = OwnershipOf(replacement);
   if (wanted.owner != created.owner || wanted.group != created.group) {
     if (platform::OsSetOwner(replacement.handle, wanted.owner, wanted.group) != 0 && wanted.group != created.group)

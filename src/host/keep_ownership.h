@@ -9,8 +9,15 @@
 #include <string>
 
 #include "host/record_file.h"
+#include "platform/file_ownership.h"
 
 namespace host {
+
+// Gives `file` (created by this process) the `wanted` owner, group and
+// permission bits, as far as this process may; `shownPath` names the file
+// the report is about. A failure to read the status or to set the mode is a
+// run-time fault.
+void GiveOwnership(const RecordFile& file, const platform::FileOwnership& wanted, const std::string& shownPath);
 
 // `shownPath` names the current file in the report. A failure to read either
 // file's status or to set the mode is a run-time fault.

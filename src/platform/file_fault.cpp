@@ -1,19 +1,69 @@
 #include "platform/file_fault.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/dos_error.h"
+
 namespace platform {
 
 namespace {
+
 struct FileFaultPlan {
   long remaining = 0;  // 0: disarmed
   int dosError = 0;
+  bool noRoom = false;
   std::string pathPart;
   bool fired = false;
 };
 FileFaultPlan plan;
+
+// The hooks of the real program, from its environment.
+struct ProgramHooks {
+  int traceHandle = -1;
+  long killAt = 0;  // 0: never
+  long operations = 0;
+};
+
+ProgramHooks ReadProgramHooks() {
+  ProgramHooks hooks;
+  if (const char* trace = std::getenv("DOVETAL_TEST_FILE_TRACE"))
+    hooks.traceHandle = ::open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (const char* killAt = std::getenv("DOVETAL_TEST_KILL_AT")) hooks.killAt = std::strtol(killAt, nullptr, 10);
+  return hooks;
+}
+
+void CountOperation(std::string_view hostPath) {
+  static ProgramHooks hooks = ReadProgramHooks();
+  ++hooks.operations;
+  if (hooks.operations == hooks.killAt) ::kill(::getpid(), SIGKILL);
+  if (hooks.traceHandle >= 0) {
+    std::string line(hostPath);
+    line += '\n';
+    if (::write(hooks.traceHandle, line.data(), line.size()) < 0) hooks.traceHandle = -1;
+  }
+}
+
+// Whether the armed plan fires on this operation.
+bool PlanFires(std::string_view hostPath) {
+  if (plan.remaining <= 0) return false;
+  if (!plan.pathPart.empty() && hostPath.find(plan.pathPart) == std::string_view::npos) return false;
+  if (--plan.remaining > 0) return false;
+  plan.fired = true;
+  return true;
+}
+
 }  // namespace
 
 void ArmFileFault(long nthOperation, int dosError, std::string pathPart) {
-  plan = FileFaultPlan{nthOperation, dosError, std::move(pathPart), false};
+  plan = FileFaultPlan{nthOperation, dosError, false, std::move(pathPart), false};
+}
+
+void ArmNoRoomFault(long nthOperation, std::string pathPart) {
+  plan = FileFaultPlan{nthOperation, kDosGeneralFailure, true, std::move(pathPart), false};
 }
 
 void DisarmFileFault() { plan = FileFaultPlan{}; }
@@ -21,11 +71,16 @@ void DisarmFileFault() { plan = FileFaultPlan{}; }
 bool FileFaultFired() { return plan.fired; }
 
 int NextFileFault(std::string_view hostPath) {
-  if (plan.remaining <= 0) return 0;
-  if (!plan.pathPart.empty() && hostPath.find(plan.pathPart) == std::string_view::npos) return 0;
-  if (--plan.remaining > 0) return 0;
-  plan.fired = true;
-  return plan.dosError;
+  CountOperation(hostPath);
+  return PlanFires(hostPath) ? plan.dosError : 0;
+}
+
+int NextWriteFault(std::string_view hostPath, bool& noRoom) {
+  CountOperation(hostPath);
+  noRoom = false;
+  if (!PlanFires(hostPath)) return 0;
+  noRoom = plan.noRoom;
+  return plan.noRoom ? 0 : plan.dosError;
 }
 
 }  // namespace platform

@@ -20,6 +20,10 @@ inline uint32_t ReadU32(const uint8_t* bytes) {
 
 inline int32_t ReadI32(const uint8_t* bytes) { return static_cast<int32_t>(ReadU32(bytes)); }
 
+inline uint64_t ReadU64(const uint8_t* bytes) {
+  return static_cast<uint64_t>(ReadU32(bytes)) | (static_cast<uint64_t>(ReadU32(bytes + 4)) << 32);
+}
+
 inline void WriteU16(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value);
   bytes[1] = static_cast<uint8_t>(value >> 8);

@@ -117,7 +117,9 @@ int OsRead(int handle, int64_t offset, void* buffer, size_t count, size_t& trans
 
 int OsWrite(int handle, int64_t offset, const void* buffer, size_t count, size_t& transferred) {
   transferred = 0;
-  if (int fault = NextFileFault(PathOf(handle))) return fault;
+  bool noRoom = false;
+  if (int fault = NextWriteFault(PathOf(handle), noRoom)) return fault;
+  if (noRoom) return 0;  // nothing moved, as on a full disk
   ssize_t put;
   do {
     put = ::pwrite(handle, buffer, count, offset);

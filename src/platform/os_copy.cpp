@@ -1,0 +1,105 @@
+#include "platform/os_copy.h"
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/file_fault.h"
+#include "platform/os_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kSlice = 32 << 20;        // bytes per copy_file_range call, so progress shows
+constexpr size_t kBufferSize = 1 << 20;    // bytes per read and write when the kernel cannot copy
+
+bool NoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// copy_file_range cannot serve these two files (another file system kind, an
+// old kernel, a special file): reads and writes can.
+bool KernelCopyRefused(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
+         error == ETXTBSY;
+}
+
+struct CopyState {
+  int from, to;
+  int64_t total;
+  int64_t& copied;
+  bool& noRoom;
+  const CopyProgress& progress;
+};
+
+int NoRoom(CopyState& copy) {
+  copy.noRoom = true;
+  return 0;
+}
+
+// Each slice is one file operation for the fault hook, on the destination.
+int SliceFault(CopyState& copy) {
+  bool noRoom = false;
+  int fault = NextWriteFault(OsHandlePath(copy.to), noRoom);
+  if (noRoom) copy.noRoom = true;
+  return fault;
+}
+
+// The rest of the file through a buffer; `done` is set at the end.
+int CopyByBuffer(CopyState& copy) {
+  std::vector<uint8_t> buffer(kBufferSize);
+  for (;;) {
+    if (int fault = SliceFault(copy)) return fault;
+    if (copy.noRoom) return 0;
+    ssize_t got = ::pread(copy.from, buffer.data(), buffer.size(), copy.copied);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return DosErrorFromErrno(errno, {}, false);
+    if (got == 0) return 0;
+    for (ssize_t put = 0; put < got;) {
+      ssize_t written = ::pwrite(copy.to, buffer.data() + put, static_cast<size_t>(got - put), copy.copied);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && NoRoomError(errno)) return NoRoom(copy);
+      if (written < 0) return DosErrorFromErrno(errno, {}, false);
+      if (written == 0) return NoRoom(copy);
+      put += written;
+      copy.copied += written;
+    }
+    if (copy.progress) copy.progress(copy.copied, copy.total);
+  }
+}
+
+}  // namespace
+
+int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopyProgress& progress) {
+  copied = 0;
+  noRoom = false;
+  struct stat info;
+  if (::fstat(fromHandle, &info) != 0) return DosErrorFromErrno(errno, {}, false);
+  CopyState copy{fromHandle, toHandle, info.st_size, copied, noRoom, progress};
+  if (int fault = SliceFault(copy)) return fault;
+  if (noRoom) return 0;
+  if (copy.total > 0 && ::ioctl(toHandle, FICLONE, fromHandle) == 0) {
+    copied = copy.total;
+    if (progress) progress(copied, copy.total);
+    return 0;
+  }
+  for (;;) {
+    loff_t in = copied, out = copied;
+    ssize_t moved = ::copy_file_range(fromHandle, &in, toHandle, &out, kSlice, 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0 && NoRoomError(errno)) return NoRoom(copy);
+    if (moved < 0 && KernelCopyRefused(errno)) return CopyByBuffer(copy);
+    if (moved < 0) return DosErrorFromErrno(errno, {}, false);
+    if (moved == 0) return 0;
+    copied += moved;
+    if (progress) progress(copied, copy.total);
+    if (int fault = SliceFault(copy)) return fault;
+    if (noRoom) return 0;
+  }
+}
+
+}  // namespace platform

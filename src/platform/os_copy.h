@@ -1,0 +1,23 @@
+#pragma once
+// Copying a whole file from one open handle to another, inside the kernel
+// where it can: a clone that shares the blocks on a file system that offers
+// one, else copy_file_range in slices, else reads and writes. Used for the
+// copies a processing run keeps of the files it changes, which may be large
+// (the file database).
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// Called after each slice with the bytes copied so far and the size the
+// source had when the copy began.
+using CopyProgress = std::function<void(int64_t copied, int64_t total)>;
+
+// Copies the source from its first byte to its end onto the destination from
+// its first byte (the destination should be empty). Returns 0 or the DOS
+// error of the failure. `noRoom` is set when the destination's disk (or
+// quota, or file size limit) had no room for the rest: then `copied` bytes
+// are there and the copy is not whole.
+int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopyProgress& progress);
+
+}  // namespace platform

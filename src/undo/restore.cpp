@@ -1,0 +1,180 @@
+#include "undo/restore.h"
+
+#include <vector>
+
+#include "host/keep_ownership.h"
+#include "host/record_file.h"
+#include "platform/content_hash.h"
+#include "platform/dos_error.h"
+#include "platform/error_report.h"
+#include "platform/failures.h"
+#include "platform/os_copy.h"
+#include "platform/os_directory.h"
+#include "platform/os_file.h"
+#include "undo/file_state.h"
+#include "undo/progress_window.h"
+#include "undo/run_directory.h"
+#include "undo/run_files.h"
+
+namespace undo {
+
+namespace {
+
+constexpr unsigned kPrivateFileMode = 0600;
+constexpr int64_t kLargestLogEntry = 64 << 20;
+
+void Check(int error, const std::string& what) {
+  if (error != 0) platform::RaiseFault(error, what);
+}
+
+bool IsDatabase(const RecordedFile& file) { return file.role != FileRole::kHost; }
+
+// As before the run, or, when its state after the run is known, as then.
+bool AsBeforeOrAfter(const RecordedFile& file, const FileState& now) {
+  return now == file.before || (file.after && now == *file.after);
+}
+
+FileAction PutBackAction(const RecordedFile& file) {
+  return file.before.present ? FileAction::kPutBack : FileAction::kRemove;
+}
+
+// Rule 5 on a shared host: whether the nodes may have changed ALLFILES.
+DatabaseLeft SharedDatabaseLeft(const RunRecord& record, const RestorePlan& plan) {
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    const RecordedFile& file = record.files[i];
+    if (file.role != FileRole::kData || AsBeforeOrAfter(file, plan.now[i])) continue;
+    return file.after ? DatabaseLeft::kChangedSince : DatabaseLeft::kRunStopped;
+  }
+  return DatabaseLeft::kNo;
+}
+
+// The run's own entry is exactly what follows the log's length before it.
+bool LogEndsInTheRunsEntry(const RecordedLog& log) {
+  if (!log.entry || log.entry->length > kLargestLogEntry) return false;
+  int handle = -1;
+  if (platform::OsOpen(log.path, true, handle) != 0) return false;
+  int64_t size = 0;
+  std::vector<uint8_t> tail(static_cast<size_t>(log.entry->length));
+  size_t got = 0;
+  bool whole = platform::OsFileSize(handle, size) == 0 && size == log.entry->offset + log.entry->length &&
+               platform::OsRead(handle, log.entry->offset, tail.data(), tail.size(), got) == 0 && got == tail.size();
+  Check(platform::OsClose(handle), "closing " + log.path);
+  return whole && platform::HashOfBytes(tail) == log.entry->hash;
+}
+
+void CutLogEntry(const RecordedLog& log) {
+  int handle = -1;
+  Check(platform::OsOpenNoLink(log.path, handle), "opening " + log.path);
+  Check(platform::OsTruncate(handle, log.entry->offset), "cutting " + log.path);
+  Check(platform::OsCommit(handle), "committing " + log.path);
+  Check(platform::OsClose(handle), "closing " + log.path);
+}
+
+// Rule 3.
+void CheckCopy(size_t index, const RecordedFile& file, ProgressWindow& window) {
+  const std::string copy = CopyPath(index, file.path);
+  ShowFile(window, "copy of " + FileName(file.path));
+  const FileState state = CurrentState(copy, [&](int64_t bytes) { ShowBytes(window, bytes); });
+  FinishFile(window, file.before.size);
+  if (!(state == file.before)) platform::ReportError("Damaged copy, nothing was put back: " + copy, true);
+}
+
+// Rule 1.
+void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
+  const std::string copyPath = CopyPath(index, file.path);
+  const std::string temporary = file.path + ".RESTORE";
+  ShowFile(window, FileName(file.path));
+  int copy = -1;
+  Check(platform::OsOpen(copyPath, true, copy), "opening " + copyPath);
+  Check(platform::OsRemoveLeftover(temporary), "removing " + temporary);
+  host::RecordFile restored{temporary, 1, -1};
+  Check(platform::OsCreateNew(temporary, kPrivateFileMode, restored.handle), "creating " + temporary);
+  int64_t copied = 0;
+  bool noRoom = false;
+  Check(platform::OsCopyFileData(copy, restored.handle, copied, noRoom,
+                                 [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
+        "copying " + copyPath);
+  Check(platform::OsClose(copy), "closing " + copyPath);
+  if (noRoom) {
+    host::CloseRecordFile(restored);
+    Check(platform::OsErase(temporary), "erasing " + temporary);
+    platform::ReportError("No room to put back: " + file.path, true);
+  }
+  Check(platform::OsCommit(restored.handle), "committing " + temporary);
+  host::GiveOwnership(restored, file.ownership, file.path);
+  host::CloseRecordFile(restored);
+  Check(platform::OsRename(temporary, file.path), "renaming " + temporary);
+  Check(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
+  FinishFile(window, file.before.size);
+  if (!(CurrentState(file.path, [&](int64_t bytes) { ShowBytes(window, bytes); }) == file.before))
+    platform::ReportError("Not as its copy after it was put back: " + file.path, true);
+  FinishFile(window, file.before.size);
+}
+
+void Remove(const RecordedFile& file) {
+  if (platform::OsRemoveLeftover(file.path) != 0) platform::ReportError("Error removing: " + file.path, true);
+  Check(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
+}
+
+}  // namespace
+
+RestorePlan PlanRestore(const RunRecord& record) {
+  const bool undo = record.state == RunState::kFinished;
+  RestorePlan plan;
+  int64_t total = 0;
+  for (const RecordedFile& file : record.files) total += file.before.size;
+  ProgressWindow window = OpenProgressWindow("Looking at the host files!", total);
+  for (const RecordedFile& file : record.files) {
+    ShowFile(window, FileName(file.path));
+    plan.now.push_back(CurrentState(file.path, [&](int64_t bytes) { ShowBytes(window, bytes); }));
+    FinishFile(window, file.before.size);
+  }
+  CloseProgressWindow(window);
+
+  if (record.shared) plan.databaseLeft = SharedDatabaseLeft(record, plan);
+  bool databaseChanged = false;
+  for (size_t i = 0; i < record.files.size(); ++i)
+    if (IsDatabase(record.files[i]) && !(plan.now[i] == record.files[i].before)) databaseChanged = true;
+  if (!databaseChanged) plan.databaseLeft = DatabaseLeft::kNo;
+
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    const RecordedFile& file = record.files[i];
+    const bool database = IsDatabase(file);
+    FileAction action = plan.now[i] == file.before ? FileAction::kLeave : PutBackAction(file);
+    if (database && plan.databaseLeft != DatabaseLeft::kNo) action = FileAction::kLeave;
+    // On a shared host ALLFILES changed by a node is left (rule 5) and stops nothing.
+    if (undo && action != FileAction::kLeave && !(record.shared && database) && !AsBeforeOrAfter(file, plan.now[i]))
+      plan.changedSinceRun.push_back(file.path);
+    plan.actions.push_back(action);
+  }
+  plan.cutLogEntry = record.state == RunState::kRunning && LogEndsInTheRunsEntry(record.log);
+  return plan;
+}
+
+std::vector<std::string> FilesTouched(const RunRecord& record, const RestorePlan& plan) {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < record.files.size(); ++i)
+    if (plan.actions[i] != FileAction::kLeave) paths.push_back(record.files[i].path);
+  return paths;
+}
+
+void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
+  if (record.state == RunState::kFinished) {
+    record.state = RunState::kUndoing;
+    WriteRunRecord(record);
+  }
+  int64_t total = 0;
+  for (size_t i = 0; i < record.files.size(); ++i)
+    if (plan.actions[i] == FileAction::kPutBack) total += 3 * record.files[i].before.size;
+  ProgressWindow window = OpenProgressWindow("Putting the host files back!", total);
+  for (size_t i = 0; i < record.files.size(); ++i)
+    if (plan.actions[i] == FileAction::kPutBack) CheckCopy(i, record.files[i], window);
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    if (plan.actions[i] == FileAction::kPutBack) PutBack(i, record.files[i], window);
+    if (plan.actions[i] == FileAction::kRemove) Remove(record.files[i]);
+  }
+  if (plan.cutLogEntry) CutLogEntry(record.log);
+  CloseProgressWindow(window);
+}
+
+}  // namespace undo

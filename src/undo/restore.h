@@ -1,0 +1,65 @@
+#pragma once
+// Putting the files of a run back as they were before it, from the run's
+// copies: after a run that did not finish, or as an undo of the last
+// finished run.
+//
+// Rules:
+//  (1) A file is put back by copying its copy to NAME.RESTORE beside it,
+//      syncing that, giving it the owner, group and mode the file had before
+//      the run, renaming it over the file and syncing the directory; then the
+//      file is read again and must have the hash the copy had. A file that
+//      was not there before the run is removed (only ever a plain file).
+//  (2) A file already as it was before the run is left alone, so a restore
+//      that stopped part way is simply started again and finishes the job.
+//  (3) Every copy is checked against its hash before the first file is put
+//      back: a damaged copy puts nothing back.
+//  (4) An undo puts nothing back unless every file is still as the run left
+//      it (or already as before it): a file changed since names itself, and
+//      nothing done after the run is lost.
+//  (5) On a shared host the nodes may change ALLFILES at any time. Its files
+//      are put back, all together, only when its data file and index are
+//      still as the run is known to have left them (or as before it); its
+//      DIA file, where the nodes keep their dialog as they work, does not
+//      count. Otherwise ALLFILES is left as it is and the host files are put
+//      back all the same.
+//  (6) After an unfinished run, the action log entry it appended is taken
+//      out again, but only when it is exactly the run's entry at the log's
+//      end; anything else in the log stays.
+#include <string>
+#include <vector>
+
+#include "undo/run_record.h"
+
+namespace undo {
+
+enum class FileAction { kLeave, kPutBack, kRemove };
+
+// Why ALLFILES is left as it is (rule 5).
+enum class DatabaseLeft {
+  kNo,
+  kChangedSince,  // it is neither as the run left it nor as before it
+  kRunStopped,    // the run stopped while changing it: no state of it is known to be the run's alone
+};
+
+struct RestorePlan {
+  std::vector<FileState> now;        // each file of the record as it is now
+  std::vector<FileAction> actions;   // what the restore does with it
+  DatabaseLeft databaseLeft = DatabaseLeft::kNo;
+  std::vector<std::string> changedSinceRun;  // an undo's refusal (rule 4): the files' paths
+  bool cutLogEntry = false;          // rule 6
+};
+
+// Looks at every file of the record now (with a progress window: ALLFILES
+// may be large) and decides. For a finished run the plan is an undo.
+RestorePlan PlanRestore(const RunRecord& record);
+
+// The paths of the files the plan puts back or removes.
+std::vector<std::string> FilesTouched(const RunRecord& record, const RestorePlan& plan);
+
+// Carries the plan out (rules 1 and 3). An undo first marks the record
+// "undoing", so that a restore cut short is offered again at the next start.
+// A damaged copy, a full disk or a file that does not read back as its copy
+// is a fatal report; the record stays for another try.
+void CarryOutRestore(RunRecord& record, const RestorePlan& plan);
+
+}  // namespace undo

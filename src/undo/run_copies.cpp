@@ -1,0 +1,193 @@
+#include "undo/run_copies.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "filedb/file_database.h"
+#include "host/action_log.h"
+#include "host/area_table.h"
+#include "host/host_config.h"
+#include "host/program_values.h"
+#include "platform/clock.h"
+#include "platform/content_hash.h"
+#include "platform/dos_error.h"
+#include "platform/error_report.h"
+#include "platform/failures.h"
+#include "platform/file_ownership.h"
+#include "platform/os_copy.h"
+#include "platform/os_directory.h"
+#include "platform/os_file.h"
+#include "ui/text.h"
+#include "undo/file_state.h"
+#include "undo/progress_window.h"
+#include "undo/run_directory.h"
+#include "undo/run_files.h"
+
+namespace undo {
+
+namespace {
+
+constexpr unsigned kPrivateFileMode = 0600;
+constexpr int64_t kRecordAllowance = 1 << 20;  // the record and the directory's own blocks
+
+RunRecord thisRun;  // the record of the run in progress
+
+void Check(int error, const std::string& what) {
+  if (error != 0) platform::RaiseFault(error, what);
+}
+
+// Opens `path` for reading; false when it is not there.
+bool OpenIfThere(const std::string& path, int& handle) {
+  const int error = platform::OsOpen(path, true, handle);
+  if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return false;
+  Check(error, "opening " + path);
+  return true;
+}
+
+std::optional<int64_t> SizeIfThere(const std::string& path) {
+  int handle = -1;
+  if (!OpenIfThere(path, handle)) return std::nullopt;
+  int64_t size = 0;
+  Check(platform::OsFileSize(handle, size), "size of " + path);
+  Check(platform::OsClose(handle), "closing " + path);
+  return size;
+}
+
+int64_t SizeOf(const std::string& path) { return SizeIfThere(path).value_or(0); }
+
+// What the last run's copies take, all of it given back when they go.
+int64_t LastRunsCopies() {
+  std::vector<std::string> names;
+  if (platform::OsListDirectory(RunDirectory(), names) != 0) return 0;
+  int64_t bytes = 0;
+  for (const std::string& name : names) bytes += SizeOf(RunDirectory() + name);
+  return bytes;
+}
+
+int64_t FreeBytes() {
+  int64_t bytes = 0;
+  Check(platform::OsFreeSpace(host::homeDir.empty() ? "." : host::homeDir, bytes), "free space of " + host::homeDir);
+  return bytes;
+}
+
+std::string Megabytes(int64_t bytes) {
+  char text[32];
+  if (bytes < 1000000) {
+    std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 999) / 1000));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  }
+  return text;
+}
+
+[[noreturn]] void ReportNoRoom(int64_t needed, int64_t available) {
+  platform::ReportError("No room for the copies: " + Megabytes(needed) + " needed, " + Megabytes(available) + " free",
+                        true);
+  throw platform::ProgramEnd{0};  // not reached: a fatal report ends the program
+}
+
+std::vector<RecordedArea> AreasOfTheRun() {
+  std::vector<RecordedArea> areas;
+  const std::vector<int> newNumbers = host::NewAreaNumbers(host::areaTable);
+  for (const host::AreaNode* node = host::areaTable.head; node; node = node->next)
+    areas.push_back({node->oldNumber, newNumbers[node->oldNumber], node->deleted, node->cleared});
+  return areas;
+}
+
+// Copies `file.path` to `copyPath` and sets what the record keeps of it
+// before the run: the copy's own state (so the hash is of exactly the bytes
+// a restore puts back) and the file's ownership. False when the copy's disk
+// has no room.
+bool CopyFile(RecordedFile& file, const std::string& copyPath, ProgressWindow& window) {
+  int source = -1;
+  if (!OpenIfThere(file.path, source)) return true;
+  ShowFile(window, FileName(file.path));
+  Check(platform::OsGetOwnership(source, file.ownership), "status of " + file.path);
+  Check(platform::OsRemoveLeftover(copyPath), "removing " + copyPath);
+  int copy = -1;
+  Check(platform::OsCreateNew(copyPath, kPrivateFileMode, copy), "creating " + copyPath);
+  int64_t copied = 0;
+  bool noRoom = false;
+  Check(platform::OsCopyFileData(source, copy, copied, noRoom,
+                                 [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
+        "copying " + file.path);
+  if (!noRoom) {
+    Check(platform::OsCommit(copy), "committing " + copyPath);
+    file.before = StateOfOpenFile(copy, copyPath);
+    FinishFile(window, file.before.size);
+  }
+  Check(platform::OsClose(copy), "closing " + copyPath);
+  Check(platform::OsClose(source), "closing " + file.path);
+  return !noRoom;
+}
+
+// Copies every file; false when the disk filled up part way.
+bool CopyEveryFile(RunRecord& record, int64_t needed) {
+  ProgressWindow window = OpenProgressWindow("Saving copies of the host files!", needed);
+  bool databaseLocked = false;
+  bool whole = true;
+  for (size_t index = 0; whole && index < record.files.size(); ++index) {
+    RecordedFile& file = record.files[index];
+    const bool database = file.role != FileRole::kHost;
+    if (record.shared && database && !databaseLocked) databaseLocked = filedb::LockFileDatabase();
+    if (record.shared && !database && databaseLocked) {
+      filedb::UnlockFileDatabase();
+      databaseLocked = false;
+    }
+    whole = CopyFile(file, CopyPath(index, file.path), window);
+  }
+  if (databaseLocked) filedb::UnlockFileDatabase();
+  CloseProgressWindow(window);
+  return whole;
+}
+
+}  // namespace
+
+void SaveRunCopies() {
+  RunRecord record;
+  record.state = RunState::kRunning;
+  record.started = platform::CurrentDateTime();
+  record.shared = host::MultiUser();
+  record.areas = AreasOfTheRun();
+  int64_t needed = kRecordAllowance;
+  for (const RunFile& file : FilesOfARun()) {
+    record.files.push_back({file.role, {}, {}, std::nullopt, file.path});
+    needed += SizeOf(file.path);
+  }
+  record.log.path = host::ActionLogPath();
+  record.log.lengthBefore = SizeIfThere(record.log.path);
+
+  const int64_t available = FreeBytes() + LastRunsCopies();
+  if (needed > available) ReportNoRoom(needed, available);
+  RemoveRunDirectory();
+  MakeRunDirectory();
+  if (!CopyEveryFile(record, needed)) {
+    RemoveRunDirectory();
+    ReportNoRoom(needed, FreeBytes());
+  }
+  WriteRunRecord(record);
+  thisRun = std::move(record);
+}
+
+void NoteFileDatabaseLeft() {
+  for (RecordedFile& file : thisRun.files)
+    if (file.role != FileRole::kHost) file.after = CurrentState(file.path);
+  WriteRunRecord(thisRun);
+}
+
+void NoteActionLogEntry() {
+  const std::string entry = host::ActionLogEntry(host::areaTable, ui::TodayText(), host::startTime, host::finishTime);
+  const std::vector<uint8_t> bytes(entry.begin(), entry.end());
+  thisRun.log.entry = LogEntry{SizeOf(thisRun.log.path), static_cast<int64_t>(bytes.size()), platform::HashOfBytes(bytes)};
+  WriteRunRecord(thisRun);
+}
+
+void FinishRunRecord() {
+  for (RecordedFile& file : thisRun.files)
+    if (!file.after) file.after = CurrentState(file.path);
+  thisRun.state = RunState::kFinished;
+  WriteRunRecord(thisRun);
+}
+
+}  // namespace undo

@@ -1,0 +1,91 @@
+#include "undo/run_directory.h"
+
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/error_report.h"
+#include "platform/failures.h"
+#include "platform/os_directory.h"
+#include "platform/os_file.h"
+#include "undo/run_files.h"
+
+namespace undo {
+
+namespace {
+
+constexpr int64_t kLargestRecord = 16 << 20;  // far above any real one: a larger file is no record
+constexpr unsigned kPrivateDirectoryMode = 0700;
+constexpr unsigned kPrivateFileMode = 0600;
+
+std::string NewRecordPath() { return RunDirectory() + "RUN.NEW"; }
+
+// The run directory's own host path, without its separator at the end.
+std::string DirectoryItself() {
+  std::string directory = RunDirectory();
+  directory.pop_back();
+  return directory;
+}
+
+void Check(int error, const std::string& what) {
+  if (error != 0) platform::RaiseFault(error, what);
+}
+
+std::string ReadWholeFile(int handle, const std::string& path) {
+  int64_t size = 0;
+  Check(platform::OsFileSize(handle, size), "size of " + path);
+  if (size > kLargestRecord) platform::ReportError("Damaged run record (too large): " + path, true);
+  std::string text(static_cast<size_t>(size), '\0');
+  size_t got = 0;
+  Check(platform::OsRead(handle, 0, text.data(), text.size(), got), "reading " + path);
+  if (got != text.size()) platform::RaiseFault(platform::kFaultShortRead, "short read of " + path);
+  return text;
+}
+
+}  // namespace
+
+bool ReadRunRecord(RunRecord& record) {
+  const std::string path = RunRecordPath();
+  int handle = -1;
+  const int error = platform::OsOpen(path, true, handle);
+  if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return false;
+  if (error != 0) platform::ReportError("Error opening: " + path, true);
+  const std::string text = ReadWholeFile(handle, path);
+  Check(platform::OsClose(handle), "closing " + path);
+  std::string problem;
+  if (!DecodeRunRecord(text, record, problem)) platform::ReportError("Damaged run record (" + problem + "): " + path, true);
+  return true;
+}
+
+void WriteRunRecord(const RunRecord& record) {
+  const std::string path = NewRecordPath();
+  const std::string text = EncodeRunRecord(record);
+  Check(platform::OsRemoveLeftover(path), "removing " + path);
+  int handle = -1;
+  Check(platform::OsCreateNew(path, kPrivateFileMode, handle), "creating " + path);
+  size_t put = 0;
+  Check(platform::OsWrite(handle, 0, text.data(), text.size(), put), "writing " + path);
+  if (put != text.size()) platform::RaiseFault(platform::kFaultShortWrite, "short write to " + path);
+  Check(platform::OsCommit(handle), "committing " + path);
+  Check(platform::OsClose(handle), "closing " + path);
+  Check(platform::OsRename(path, RunRecordPath()), "renaming " + path);
+  Check(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
+}
+
+void MakeRunDirectory() {
+  Check(platform::OsMakeDirectory(DirectoryItself(), kPrivateDirectoryMode), "making " + RunDirectory());
+  Check(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
+}
+
+void RemoveRunDirectory() {
+  std::vector<std::string> names;
+  const int error = platform::OsListDirectory(DirectoryItself(), names);
+  if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return;
+  Check(error, "listing " + RunDirectory());
+  Check(platform::OsRemoveLeftover(RunRecordPath()), "removing " + RunRecordPath());
+  Check(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
+  for (const std::string& name : names) Check(platform::OsRemoveLeftover(RunDirectory() + name), "removing " + RunDirectory() + name);
+  Check(platform::OsRemoveDirectory(DirectoryItself()), "removing " + RunDirectory());
+  Check(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
+}
+
+}  // namespace undo

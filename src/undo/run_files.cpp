@@ -1,0 +1,52 @@
+#include "undo/run_files.h"
+
+#include <cstdio>
+
+#include "filedb/file_database.h"
+#include "host/host_config.h"
+#include "host/program_values.h"
+#include "host/replace_file.h"
+#include "isam/engine_file.h"
+#include "platform/host_path.h"
+
+namespace undo {
+
+namespace {
+
+char Separator() { return host::homeDir.find('\\') != std::string::npos ? '\\' : '/'; }
+
+void AddReplaced(std::vector<RunFile>& files, const std::string& current) {
+  const host::ReplacementPaths paths = host::PathsForReplacing(current);
+  for (const std::string* path : {&paths.current, &paths.backup, &paths.temporary})
+    files.push_back({FileRole::kHost, platform::OnDiskSpelling(*path)});
+}
+
+}  // namespace
+
+std::vector<RunFile> FilesOfARun() {
+  std::vector<RunFile> files;
+  const isam::DatabaseNameParts database = isam::SplitDatabaseName(filedb::FileDatabaseName());
+  files.push_back({FileRole::kData, platform::OnDiskSpelling(isam::MakeFileName(database.dataPart, "DAT"))});
+  files.push_back({FileRole::kData, platform::OnDiskSpelling(isam::MakeFileName(database.indexPart, "IX"))});
+  files.push_back({FileRole::kDialog, platform::OnDiskSpelling(isam::MakeFileName(database.dataPart, "DIA"))});
+  AddReplaced(files, host::homeDir + "FILEAREA.DAT");
+  AddReplaced(files, host::homeDir + "CONFDESC.DAT");
+  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::homeDir + "makewild.dat")});
+  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::NodeinfoDir() + "NODEINFO.DAT")});
+  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::homeDir + "SECLEVEL.DAT")});
+  return files;
+}
+
+std::string RunDirectory() { return host::homeDir + "DOVETAL.RUN" + Separator(); }
+
+std::string RunRecordPath() { return RunDirectory() + "RUN.TXT"; }
+
+std::string CopyPath(size_t index, const std::string& path) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%02zu-", index + 1);
+  return RunDirectory() + number + FileName(path);
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
+
+}  // namespace undo
