@@ -12,8 +12,12 @@ std::string HomeDirFrom(std::string_view text) {
   return home;
 }
 
+platform::CommandLine ProgramCommandLine(int argc, char** argv) {
+  return platform::ReadCommandLine(argc, argv, {kUndoOption});
+}
+
 std::string ChooseHomeDir(int argc, char** argv) {
-  platform::CommandLine line = platform::ReadCommandLine(argc, argv);
+  platform::CommandLine line = ProgramCommandLine(argc, argv);
   if (!line.operands.empty()) return HomeDirFrom(line.operands.front());
   return HomeDirFrom(platform::GetEnvironment("WCHOME"));
 }

@@ -6,7 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/command_line.h"
+
 namespace app {
+
+// The program's own option: put the host back as it was before the last
+// processing run (undo_run.h).
+constexpr std::string_view kUndoOption = "--undo";
+
+// The command line with the program's own options known.
+platform::CommandLine ProgramCommandLine(int argc, char** argv);
 
 // Every host file is opened as the home directory followed by a name of at
 // most 12 characters ("FILEAREA.DVT"), and the whole path must fit in the

@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/status_line.h"
 #include "filedb/update_pass.h"
 #include "host/action_log.h"
 #include "host/check_host_files.h"
@@ -15,36 +16,11 @@
 #include "ui/key_source.h"
 #include "ui/screen.h"
 #include "ui/text.h"
+#include "undo/run_copies.h"
 
 namespace app {
 
 namespace {
-
-constexpr uint8_t kStandbyAttribute = 0xB4;     // blinking red on cyan
-constexpr uint8_t kStatusLineAttribute = 0x34;  // red on cyan
-
-// The status line is row 25 of the screen, whatever window the editor left.
-void WriteStatusLine(std::string_view text, uint8_t attribute) {
-  ui::SetAttribute(attribute);
-  ui::WriteAbsolute(1, 25, ui::PadRight(text, ui::kScreenColumns), attribute);
-}
-
-// The status line once an outside signal has come in during the run.
-void ShowHeldSignal(int signalNumber) {
-  WriteStatusLine(" Standby....Processing Changes!  " + ui::EndingSignalName(signalNumber) +
-                      " received: ending once they are done.",
-                  kStandbyAttribute);
-}
-
-// A run is never left half done: outside signals are held while it lasts,
-// and one that came in ends the program once the run is over (RunShell).
-struct SignalsHeldDuringRun {
-  SignalsHeldDuringRun() {
-    ui::SetHeldSignalNotice(ShowHeldSignal);
-    ui::HoldEndingSignals();
-  }
-  ~SignalsHeldDuringRun() { ui::StopHoldingEndingSignals(); }
-};
 
 void ShowCompletionDialog() {
   if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
@@ -58,21 +34,25 @@ void ShowCompletionDialog() {
 }  // namespace
 
 void ProcessChanges() {
-  SignalsHeldDuringRun signalsHeld;
-  WriteStatusLine(" Standby....Processing Changes!", kStandbyAttribute);
-  ui::ShowScreen();
+  SignalsHeld signalsHeld(" Standby....Processing Changes!");
   host::startTime = ui::NowText();
   // Every file the steps write is checked before the first of them writes.
   host::CheckHostFilesBeforeWriting();
+  // Then every file they may change is copied, so the run can be undone
+  // whatever stops it (run_copies.h).
+  undo::SaveRunCopies();
   // The file database first, then the host files, then the log: each step
   // works from the area table as the editor left it.
   filedb::UpdateFileDatabase();
+  undo::NoteFileDatabaseLeft();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();
   host::UpdateAreaCounts();
   host::RewriteSecurityLevels();
   host::finishTime = ui::NowText();
+  undo::NoteActionLogEntry();
   host::WriteActionLog();
+  undo::FinishRunRecord();
   // The run is complete: the dialog waits for a key, and a held signal ends
   // the program without it.
   ui::StopHoldingEndingSignals();

@@ -9,6 +9,7 @@
 #include "app/page_stack_size.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/undo_run.h"
 #include "app/usage.h"
 #include "filedb/file_database.h"
 #include "host/host_config.h"
@@ -60,6 +61,10 @@ void SetUpMemory() {
 
   host::homeDir = ChooseHomeDir(argc, argv);
   if (host::homeDir.empty()) ExitProgram();
+  if (platform::HasOption(ProgramCommandLine(argc, argv), kUndoOption)) UndoLastRun();
+  // A run that did not finish is put back (or the program ends) before
+  // anything of the host is read.
+  OfferToPutBackUnfinishedRun();
   host::ReadHostConfig();
   SetUpMemory();
   filedb::OpenFileDatabase();

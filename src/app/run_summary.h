@@ -1,8 +1,8 @@
 #pragma once
 // What a processing run did, in the closing lines before "Thanks for using
 // Dovetal v1.07!": the areas deleted, cleared and renumbered, the file
-// records the update pass removed and renumbered, and where the action log
-// went.
+// records the update pass removed and renumbered, where the action log went
+// and where the copies for an undo are.
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: dovetal [HOME-DIRECTORY]\n"
+    "       dovetal --undo [HOME-DIRECTORY]\n"
     "       dovetal --help | --version\n"
     "\n"
     "Reorganizes the file areas of a bulletin-board host: tag, move, delete and\n"
@@ -23,6 +24,11 @@ constexpr const char* kUsage =
     "In the program, F1 lists the keys and F2 shows what F10 (process) will\n"
     "write. ESC quits without writing anything.\n"
     "\n"
+    "Every run keeps copies of the files it changes in DOVETAL.RUN in the home\n"
+    "directory. A run that did not finish is offered to be put back at the next\n"
+    "start; --undo puts the host back as it was before the last finished run,\n"
+    "when no file has changed since.\n"
+    "\n"
     "Environment:\n"
     "  WCHOME           the home directory when none is given\n"
     "  DOVETAL_DRIVE_X  the Linux directory that stands for drive X: in host paths\n"
@@ -30,6 +36,7 @@ constexpr const char* kUsage =
     "  DOVETAL_PAGE_FRAMES  index pages kept in memory, 8 to 65535 (default 65535)\n"
     "\n"
     "Options:\n"
+    "  --undo           undo the last processing run (asks first)\n"
     "  -h, --help       show this text and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -38,7 +45,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int AnswerBeforeStart(int argc, char** argv) {
-  platform::CommandLine line = platform::ReadCommandLine(argc, argv);
+  platform::CommandLine line = ProgramCommandLine(argc, argv);
   std::string version = std::string(host::kProgramTitle) + "\n" + std::string(host::kCopyrightNotice);
   int answered = platform::AnswerStandardOptions(line, "dovetal", kUsage, version);
   if (answered >= 0) return answered;

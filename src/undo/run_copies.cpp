@@ -82,8 +82,8 @@ std::string Megabytes(int64_t bytes) {
 }
 
 [[noreturn]] void ReportNoRoom(int64_t needed, int64_t available) {
-  platform::ReportError("No room for the copies: " + Megabytes(needed) + " needed, " + Megabytes(available) + " free",
-                        true);
+  platform::ReportError("Not enough disk space for the copies of this run", true,
+                        "Needed " + Megabytes(needed) + ", free " + Megabytes(available) + ": nothing was changed");
   throw platform::ProgramEnd{0};  // not reached: a fatal report ends the program
 }
 

@@ -102,11 +102,13 @@ TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   EXPECT_EQ(ui::OpenWindowCount(), 0);
   for (const char* written : {"FILEAREA.DVT", "CONFDESC.DVT"}) EXPECT_TRUE(support::PathExists(home.path + written));
   EXPECT_TRUE(support::PathExists(work.path + "DOVETAL.LOG"));
-  // The closing lines say what the run did and where the log went.
+  // The closing lines say what the run did, where the log went and where
+  // the copies for an undo are.
   EXPECT_EQ(console,
             "Processed: 1 area deleted, 0 areas cleared, 2 areas renumbered.\n"
             "File records: 2 removed, 4 renumbered.\n"
             "Action log: " + work.path + "DOVETAL.LOG\n"
+            "Copies for dovetal --undo: " + home.path + "DOVETAL.RUN/\n"
             "Thanks for using Dovetal v1.07!\n");
 }
 

@@ -47,7 +47,7 @@ struct ProcessSafetyTest : apptest::ShellTest {
   // A fresh host and a fresh run, for each case of a table.
   void PrepareRun() {
     for (const std::string& dir : {home.path, work.path})
-      for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
     app::ResetShellState();
     ui::InitScreen();
     console.clear();

@@ -1,0 +1,104 @@
+#include "undo/restore_windows.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/key_source.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
+#include "undo/restore_report.h"
+#include "undo/run_files.h"
+
+namespace undo {
+
+namespace {
+
+constexpr uint8_t kWindowAttribute = 0x4F;  // white on red
+constexpr int kLeft = 4, kRight = 77;
+constexpr size_t kTextWidth = kRight - kLeft - 3;  // one blank at each side inside the frame
+constexpr int kMostRows = ui::kScreenRows - 2;
+
+struct WindowText {
+  std::vector<std::string> lines;
+  void Add(const std::string& text, size_t indent = 2) {
+    for (const std::string& line : Wrapped(text, kTextWidth, indent)) lines.push_back(line);
+  }
+};
+
+// Opens the window for `text` with `extraRows` more rows below it; false
+// when it cannot be opened.
+bool OpenTextWindow(const std::string& title, const WindowText& text, int extraRows) {
+  const int inner = std::min<int>(static_cast<int>(text.lines.size()) + extraRows, kMostRows - 2);
+  const int top = (ui::kScreenRows - (inner + 2)) / 2 + 1;
+  ui::SetGrowing(true);
+  const bool opened =
+      ui::OpenWindow({kLeft, top, kRight, top + inner + 1, true, kWindowAttribute, kWindowAttribute, kWindowAttribute, title});
+  ui::SetGrowing(false);
+  if (!opened) return false;
+  for (size_t i = 0; i < text.lines.size() && static_cast<int>(i) < inner; ++i)
+    ui::WriteAt(2, static_cast<int>(i) + 1, text.lines[i], kWindowAttribute);
+  return true;
+}
+
+bool Ask(const std::string& title, const WindowText& text, const std::string& question) {
+  if (!OpenTextWindow(title, text, 2)) return false;
+  const bool yes = ui::AskYesNo(question, 2, static_cast<int>(text.lines.size()) + 2, kWindowAttribute, 'N');
+  ui::CloseWindow();
+  return yes;
+}
+
+void Tell(const std::string& title, const WindowText& text) {
+  if (!OpenTextWindow(title, text, 2)) return;
+  ui::WriteAt(2, static_cast<int>(text.lines.size()) + 2, "Press any key...", kWindowAttribute);
+  ui::ReadKey();
+  ui::CloseWindow();
+}
+
+}  // namespace
+
+bool AskToPutBack(const RunRecord& record, const RestorePlan& plan) {
+  const std::string run = "the run of " + StartedText(record);
+  const std::string names = TouchedNames(record, plan);
+  WindowText text;
+  std::string title, question;
+  switch (record.state) {
+    case RunState::kRunning:
+      title = " Run Not Finished ";
+      text.Add("The run of " + StartedText(record) + " did not finish.");
+      text.Add(names.empty() ? "It had not changed any file yet." : "It had changed: " + names + ".");
+      question = "Put every file back as it was before that run? (Y/N)";
+      break;
+    case RunState::kUndoing:
+      title = " Undo Not Finished ";
+      text.Add("An undo of " + run + " did not finish.");
+      text.Add(names.empty() ? "Every file is back as before it." : "Still to put back: " + names + ".");
+      question = "Finish putting every file back as before that run? (Y/N)";
+      break;
+    case RunState::kFinished:
+      title = " Undo ";
+      text.Add("Undo " + run + ".");
+      text.Add(names.empty() ? "Every file is already as before it." : "Back as before it: " + names + ".");
+      question = "Undo the run? (Y/N)";
+      break;
+  }
+  if (plan.databaseLeft != DatabaseLeft::kNo) text.Add(DatabaseLeftText(plan));
+  return Ask(title, text, question);
+}
+
+void ShowUndoRefused(const RunRecord& record, const RestorePlan& plan) {
+  WindowText text;
+  text.Add("The run of " + StartedText(record) + " cannot be undone:");
+  for (const std::string& path : plan.changedSinceRun) text.Add("  " + FileName(path) + " has changed since the run.", 4);
+  text.Add("Nothing was put back.");
+  Tell(" Undo ", text);
+}
+
+void ShowDatabaseLeft(const RestorePlan& plan) {
+  WindowText text;
+  text.Add("The host files are back as they were before the run.");
+  text.Add(DatabaseLeftText(plan));
+  Tell(" ALLFILES ", text);
+}
+
+}  // namespace undo
