@@ -20,8 +20,8 @@ std::string DatabaseLeftText(const RestorePlan& plan) {
       return "ALLFILES is left as it is: a node has changed it since the run, so its records keep their new "
              "area numbers.";
     case DatabaseLeft::kRunStopped:
-      return "ALLFILES is left as it is: the run stopped while changing it, and the nodes share it, so no copy "
-             "can be known to hold all they did since; its records keep the numbers the run gave them.";
+      return "ALLFILES is left as it is: the run stopped while changing it, and the nodes share it, so whether a "
+             "node changed it too cannot be told; its records keep the numbers the run gave them.";
     case DatabaseLeft::kNo:
       break;
   }

@@ -27,12 +27,7 @@ constexpr int kKilledExitCode = 128 + 9;
 constexpr int kRunTimeoutMs = 60000;
 
 // The plain files of the home directory (the run directory is checked apart).
-Files HostFiles(const std::string& home) {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(home))
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = support::ReadFileBytes(entry.path().string());
-  return files;
-}
+Files HostFiles(const std::string& home) { return support::PlainFilesIn(home); }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

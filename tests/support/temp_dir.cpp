@@ -42,4 +42,12 @@ std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir) {
   return files;
 }
 
+std::map<std::string, std::vector<uint8_t>> PlainFilesIn(const std::string& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.is_regular_file() && !entry.is_symlink())
+      files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
 }  // namespace support

@@ -20,5 +20,7 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool PathExists(const std::string& path);
 // Every file directly in `dir`, by name, with its bytes.
 std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir);
+// The same for plain files only (no directories, no links).
+std::map<std::string, std::vector<uint8_t>> PlainFilesIn(const std::string& dir);
 
 }  // namespace support

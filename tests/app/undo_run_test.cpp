@@ -1,0 +1,350 @@
+// Every processing run can be undone: its copies and record, the question at
+// the next start after a run that did not finish, dovetal --undo after one
+// that did, the refusal when a file changed since, the rules for a shared
+// ALLFILES, and a run whose copies do not fit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/shell.h"
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
+#include "host/action_log.h"
+#include "host/append_text_file.h"
+#include "isam/database.h"
+#include "isam/engine.h"
+#include "platform/dos_error.h"
+#include "platform/file_fault.h"
+#include "platform/os_directory.h"
+#include "shell_fixture.h"
+#include "support/host_fixture.h"
+#include "support/rewrite_fixture.h"
+#include "ui/keys.h"
+
+namespace {
+
+using support::PlainFilesIn;
+using support::ReadFileBytes;
+using support::WriteFileBytes;
+using Files = std::map<std::string, std::vector<uint8_t>>;
+
+struct UndoRunTest : apptest::ShellTest {
+  support::TempDir home;
+  Files before;  // the home directory before the first run
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    host::OverrideActionLogDirectory(work.path);
+    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 2);
+    WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
+    WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    AddFileRecords({"AREA2.ZIP", "AREA3.ZIP"}, {2, 3});
+    before = PlainFilesIn(home.path);
+  }
+  void TearDown() override {
+    platform::DisarmFileFault();
+    platform::SetFreeSpaceForTesting(std::nullopt);
+    host::OverrideActionLogDirectory({});
+    ShellTest::TearDown();
+  }
+  // Records added through the engine, as a node would add them.
+  void AddFileRecords(const std::vector<std::string>& names, const std::vector<uint16_t>& areas) {
+    const std::string base = home.path + "ALLFILES";
+    isam::IsamInit(0, 0x40000000, 0);
+    if (!support::PathExists(base + ".DAT"))
+      isam::IsamCreate(base, filedb::kSectionLength, filedb::kFileKeyCount, filedb::kFileKeyTable);
+    isam::IsamFile* file = nullptr;
+    isam::IsamOpen(file, base, false, false, false, false);
+    ASSERT_TRUE(isam::IsamStatus.ok);
+    for (size_t i = 0; i < names.size(); ++i)
+      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({names[i], areas[i]})), 0);
+    isam::IsamClose(file);
+    ASSERT_TRUE(isam::IsamStatus.ok);
+    isam::IsamExit();
+  }
+  void MakeShared() {
+    WriteFileBytes(home.path + "MAKEWILD.DAT", support::MakewildRecord({home.path, home.path, 1, 0, 3}));
+    before = PlainFilesIn(home.path);
+  }
+  // One start of the program on `script` with `arguments` after its name.
+  int Run(std::vector<ui::Key> script, const std::vector<std::string>& arguments) {
+    app::ResetShellState();
+    ui::InitScreen();
+    console.clear();
+    keys.keys.assign(script.begin(), script.end());
+    std::vector<std::string> words = {"dovetal"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return app::RunShell(static_cast<int>(words.size()), argv.data());
+  }
+  // Deletes area 1 (areas 2 and 3 move down) and processes; the last key
+  // answers the completion dialog.
+  int Process() { return Run({ui::kKeyAltD, ui::kKeyF10, 'x'}, {home.path}); }
+  // The screen each time the program waits for a key once the script is
+  // used up; the waits are answered with `answers` in turn, and with ESC
+  // after them.
+  std::vector<std::string> screens;
+  void AnswerInTurn(std::vector<ui::Key> answers) {
+    screens.clear();
+    keys.whenEmpty = [this, answers, next = size_t{0}]() mutable {
+      std::string screen;
+      for (int row = 1; row <= ui::kScreenRows; ++row) screen += ui::RowText(row) + "\n";
+      screens.push_back(screen);
+      if (next < answers.size())
+        keys.keys.push_back(answers[next++]);
+      else
+        keys.whenEmpty = nullptr;
+    };
+  }
+  std::string Screen(size_t n) { return n < screens.size() ? screens[n] : "(no wait " + std::to_string(n) + ")"; }
+  std::string RecordText() {
+    std::vector<uint8_t> bytes = ReadFileBytes(home.path + "DOVETAL.RUN/RUN.TXT");
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // The record as a run stopped at another point would have left it.
+  void EditRecord(const std::string& from, const std::string& to) {
+    std::string text = RecordText();
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  std::string LogText() {
+    std::vector<uint8_t> bytes = ReadFileBytes(work.path + "DOVETAL.LOG");
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // A run that stops with a run-time fault while it writes FILEAREA.$$$,
+  // after the file database pass: the record says it did not finish.
+  void ProcessUntilAFault() {
+    platform::ArmFileFault(5, platform::kDosGeneralFailure, "FILEAREA.$$$");
+    EXPECT_EQ(Run({ui::kKeyAltD, ui::kKeyF10, 'x'}, {home.path}), platform::kDosGeneralFailure) << console;
+    ASSERT_TRUE(platform::FileFaultFired());
+    platform::DisarmFileFault();
+    ASSERT_NE(RecordText().find("state running"), std::string::npos);
+    ASSERT_NE(PlainFilesIn(home.path), before);
+  }
+};
+
+TEST_F(UndoRunTest, UndoAfterAFinishedRunPutsEveryFileBackByteForByte) {
+  ASSERT_EQ(Process(), 0);
+  const Files processed = PlainFilesIn(home.path);
+  ASSERT_NE(processed, before);
+  EXPECT_NE(RecordText().find("state finished"), std::string::npos);
+  EXPECT_NE(RecordText().find("areas 1>D 2>1 3>2"), std::string::npos);
+
+  // A start after a finished run asks nothing: ESC in the editor ends it.
+  EXPECT_EQ(Run({ui::kKeyEscape}, {home.path}), 0);
+  EXPECT_EQ(PlainFilesIn(home.path), processed);
+
+  EXPECT_EQ(Run({'y'}, {"--undo", home.path}), 0);
+  EXPECT_EQ(PlainFilesIn(home.path), before);
+  EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
+  EXPECT_NE(console.find("Put back: " + home.path + "FILEAREA.DAT\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("The host is as it was before the run of 03/07/2026 02:05:09 pm.\n"), std::string::npos)
+      << console;
+  // The log keeps the run's entry and gets the undo's.
+  EXPECT_NE(LogText().find("Deletions:"), std::string::npos);
+  EXPECT_NE(LogText().find("Put back as before the run of 03/07/2026 02:05:09 pm (undone):\r\n\r\n  " + home.path +
+                           "ALLFILES.DAT\r\n"),
+            std::string::npos)
+      << LogText();
+  EXPECT_NE(LogText().find("  " + home.path + "FILEAREA.DVT  (removed: not there before)\r\n"), std::string::npos);
+
+  // Nothing is left to undo.
+  EXPECT_EQ(Run({}, {"--undo", home.path}), 0);
+  EXPECT_EQ(console, "There is no run to undo in " + home.path + ".\nThanks for using Dovetal v1.07!\n");
+}
+
+TEST_F(UndoRunTest, QuittingOrF10WithoutChangesWritesNoRunRecord) {
+  const std::vector<std::vector<ui::Key>> scripts = {
+      {ui::kKeyEscape}, {ui::kKeyAltD, ui::kKeyEscape, 'y'}, {ui::kKeySpace, ui::kKeyF10}};
+  for (const std::vector<ui::Key>& script : scripts) {
+    EXPECT_EQ(Run(script, {home.path}), 0);
+    EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
+    EXPECT_EQ(PlainFilesIn(home.path), before);
+  }
+}
+
+TEST_F(UndoRunTest, AnUndoRefusesWhenAFileChangedSinceTheRunAndNamesIt) {
+  for (const char* name : {"SECLEVEL.DAT", "ALLFILES.DAT"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Process(), 0);
+    std::vector<uint8_t> changed = ReadFileBytes(home.path + name);
+    changed.back() ^= 1;  // the operator, or a node, changed it since
+    WriteFileBytes(home.path + name, changed);
+    const Files afterwards = PlainFilesIn(home.path);
+    const std::string record = RecordText();
+
+    AnswerInTurn({});
+    EXPECT_EQ(Run({}, {"--undo", home.path}), 0);
+    EXPECT_NE(Screen(0).find(std::string(name) + " has changed since the run."), std::string::npos) << Screen(0);
+    EXPECT_NE(Screen(0).find("Nothing was put back."), std::string::npos) << Screen(0);
+    EXPECT_NE(console.find("Nothing was put back: " + home.path + name + " has changed since the run of "),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(PlainFilesIn(home.path), afterwards);
+    EXPECT_EQ(RecordText(), record);
+
+    // Put back as it was for the next case.
+    std::filesystem::remove_all(home.path + "DOVETAL.RUN");
+    for (const auto& entry : std::filesystem::directory_iterator(home.path)) std::filesystem::remove(entry.path());
+    for (const auto& [file, bytes] : before) WriteFileBytes(home.path + file, bytes);
+  }
+}
+
+TEST_F(UndoRunTest, ARunThatDidNotFinishIsPutBackAtTheNextStart) {
+  ProcessUntilAFault();
+  AnswerInTurn({'y'});
+  EXPECT_EQ(Run({}, {home.path}), 0);  // ESC then ends the editor
+  const std::string question = Screen(0);
+  EXPECT_NE(question.find(" Run Not Finished "), std::string::npos) << question;
+  EXPECT_NE(question.find("The run of 03/07/2026 02:05:09 pm did not finish."), std::string::npos) << question;
+  EXPECT_NE(question.find("It had changed: ALLFILES.DAT, ALLFILES.IX, FILEAREA.$$$."), std::string::npos) << question;
+  EXPECT_NE(question.find("Put every file back as it was before that run? (Y/N) [N]"), std::string::npos) << question;
+  EXPECT_EQ(PlainFilesIn(home.path), before);
+  EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
+  EXPECT_NE(ErrorLog().find("\r\nPut back as before the run of 03/07/2026 02:05:09 pm, which did not finish: "
+                            "ALLFILES.DAT, ALLFILES.IX, FILEAREA.$$$\r\n"),
+            std::string::npos)
+      << ErrorLog();
+  EXPECT_NE(LogText().find("Put back as before the run of 03/07/2026 02:05:09 pm, which did not finish:"),
+            std::string::npos);
+}
+
+TEST_F(UndoRunTest, NoEndsTheProgramWithNothingChanged) {
+  ProcessUntilAFault();
+  const Files left = PlainFilesIn(home.path);
+  const std::string record = RecordText();
+  EXPECT_EQ(Run({'n'}, {home.path}), 0);
+  EXPECT_EQ(PlainFilesIn(home.path), left);
+  EXPECT_EQ(RecordText(), record);
+  EXPECT_EQ(console, "Nothing was put back. The copies of the run of 03/07/2026 02:05:09 pm stay in " + home.path +
+                         "DOVETAL.RUN/.\nThanks for using Dovetal v1.07!\n");
+}
+
+TEST_F(UndoRunTest, ARestoreCutShortIsFinishedByTheNextStart) {
+  ProcessUntilAFault();
+  // The restore stops at the second file it puts back.
+  platform::ArmFileFault(1, platform::kDosGeneralFailure, "ALLFILES.IX.RESTORE");
+  EXPECT_EQ(Run({'y'}, {home.path}), platform::kDosGeneralFailure);
+  ASSERT_TRUE(platform::FileFaultFired());
+  platform::DisarmFileFault();
+  EXPECT_EQ(Run({'y', ui::kKeyEscape}, {home.path}), 0);
+  EXPECT_EQ(PlainFilesIn(home.path), before);
+}
+
+// The nodes share ALLFILES: it is put back only when no node changed it
+// since the run left it; the host files are put back all the same.
+TEST_F(UndoRunTest, ASharedFileDatabaseChangedByANodeIsLeftAndSaidSo) {
+  MakeShared();
+  ProcessUntilAFault();
+  ASSERT_NE(RecordText().find("shared yes"), std::string::npos);
+  AddFileRecords({"NODE.ZIP"}, {1});  // a node adds a file after the run stopped
+  const std::vector<uint8_t> nodesData = ReadFileBytes(home.path + "ALLFILES.DAT");
+  const std::vector<uint8_t> nodesIndex = ReadFileBytes(home.path + "ALLFILES.IX");
+
+  AnswerInTurn({'y', 'x'});  // the question, then the notice; ESC ends the editor
+  EXPECT_EQ(Run({}, {home.path}), 0) << console;
+  EXPECT_NE(Screen(0).find("ALLFILES is left as it is: a node has changed it since the run"), std::string::npos)
+      << Screen(0);
+  EXPECT_NE(Screen(1).find("The host files are back as they were before the run."), std::string::npos) << Screen(1);
+  for (const char* name : {"FILEAREA.DAT", "CONFDESC.DAT", "SECLEVEL.DAT", "MAKEWILD.DAT", "NODEINFO.DAT"})
+    EXPECT_EQ(ReadFileBytes(home.path + name), before.at(name)) << name;
+  EXPECT_FALSE(support::PathExists(home.path + "FILEAREA.$$$"));
+  EXPECT_EQ(ReadFileBytes(home.path + "ALLFILES.DAT"), nodesData);
+  EXPECT_EQ(ReadFileBytes(home.path + "ALLFILES.IX"), nodesIndex);
+  EXPECT_NE(LogText().find("ALLFILES is left as it is: a node has changed it since the run"), std::string::npos);
+}
+
+// Stopped during the pass, the run left no state of ALLFILES that is known
+// to be its own: on a shared host it is left.
+TEST_F(UndoRunTest, ASharedFileDatabaseIsLeftWhenTheRunStoppedDuringThePass) {
+  MakeShared();
+  ProcessUntilAFault();
+  // The state after the run ("file ROLE BEFORE MODE OWNER GROUP AFTER PATH")
+  // of ALLFILES' files becomes unknown.
+  std::string text = RecordText(), edited;
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    std::string line = text.substr(start, end - start + 1);
+    if (line.starts_with("file data ") || line.starts_with("file dialog ")) {
+      size_t field = 0;
+      for (int blanks = 0; blanks < 6; ++blanks) field = line.find(' ', field) + 1;
+      line.replace(field, line.find(' ', field) - field, "?");
+    }
+    edited += line;
+  }
+  WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(edited.begin(), edited.end()));
+  const std::vector<uint8_t> data = ReadFileBytes(home.path + "ALLFILES.DAT");
+  AnswerInTurn({'y', 'x'});
+  EXPECT_EQ(Run({}, {home.path}), 0);
+  EXPECT_NE(Screen(0).find("ALLFILES is left as it is: the run stopped while changing it, and the"), std::string::npos)
+      << Screen(0);
+  EXPECT_EQ(ReadFileBytes(home.path + "ALLFILES.DAT"), data);
+  EXPECT_EQ(ReadFileBytes(home.path + "FILEAREA.DAT"), before.at("FILEAREA.DAT"));
+}
+
+TEST_F(UndoRunTest, ASharedFileDatabaseNoNodeChangedIsPutBack) {
+  MakeShared();
+  ASSERT_EQ(Process(), 0);
+  EXPECT_EQ(Run({'y'}, {"--undo", home.path}), 0);
+  // Besides the DIA file, which the program's open made for the nodes'
+  // dialog before the run, every file is as before.
+  Files now = PlainFilesIn(home.path);
+  EXPECT_EQ(now.erase("ALLFILES.DIA"), 1u);
+  EXPECT_EQ(now, before);
+}
+
+// A run stopped after its log entry: the entry is taken out again when it
+// is all that follows the log's length before the run, never otherwise.
+TEST_F(UndoRunTest, TheLogEntryOfAnUnfinishedRunIsTakenOutOnlyWhenItIsTheLastThing) {
+  for (const bool anotherEntry : {false, true}) {
+    SCOPED_TRACE(anotherEntry);
+    std::filesystem::remove(work.path + "DOVETAL.LOG");
+    ASSERT_EQ(Process(), 0);
+    EditRecord("state finished", "state running");
+    std::string expected;
+    if (anotherEntry) {
+      host::AppendTextFile(work.path + "DOVETAL.LOG", work.path + "DOVETAL.LOG", "another host's entry\r\n");
+      expected = LogText();
+    }
+    EXPECT_EQ(Run({'y'}, {home.path}), 0);
+    EXPECT_EQ(PlainFilesIn(home.path), before);
+    const std::string log = LogText();
+    EXPECT_EQ(log.substr(0, expected.size()), expected);
+    EXPECT_EQ(log.find("Deletions:") != std::string::npos, anotherEntry) << log;
+    EXPECT_NE(log.find("Put back as before the run of"), std::string::npos);
+  }
+}
+
+TEST_F(UndoRunTest, CopiesThatDoNotFitStopTheRunWithNothingWritten) {
+  struct Case {
+    const char* what;
+    std::function<void()> fillDisk;
+  } cases[] = {
+      {"too little free space", [] { platform::SetFreeSpaceForTesting(1000); }},
+      {"the disk fills up during the copy of ALLFILES.DAT",
+       [] { platform::ArmNoRoomFault(3, "DOVETAL.RUN/01-ALLFILES.DAT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fillDisk();
+    AnswerInTurn({});  // the error window waits for its key
+    EXPECT_EQ(Run({ui::kKeyAltD, ui::kKeyF10}, {home.path}), 0);
+    const std::string window = Screen(0);
+    platform::SetFreeSpaceForTesting(std::nullopt);
+    platform::DisarmFileFault();
+    EXPECT_NE(window.find("Not enough disk space for the copies of this run"), std::string::npos) << window;
+    EXPECT_NE(window.find(": nothing was changed"), std::string::npos) << window;
+    EXPECT_NE(ErrorLog().find("Not enough disk space for the copies of this run\r\nNeeded "), std::string::npos);
+    EXPECT_EQ(PlainFilesIn(home.path), before);
+    EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
+    EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The file services behind a run's copies: a whole file copied and hashed,
+// a full disk part way, and the run directory's listing, making and free
+// space.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/content_hash.h"
+#include "platform/dos_error.h"
+#include "platform/file_fault.h"
+#include "platform/file_hash.h"
+#include "platform/os_copy.h"
+#include "platform/os_directory.h"
+#include "platform/os_file.h"
+#include "support/host_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct FileCopyTest : ::testing::Test {
+  support::TempDir dir;
+  void TearDown() override { platform::DisarmFileFault(); }
+
+  // Copies `source` to a new file `target`; returns the bytes copied.
+  int64_t Copy(const std::string& source, const std::string& target, bool& noRoom, std::vector<int64_t>& progress) {
+    int from = -1, to = -1;
+    EXPECT_EQ(platform::OsOpen(source, true, from), 0);
+    EXPECT_EQ(platform::OsCreateNew(target, 0600, to), 0);
+    int64_t copied = 0;
+    EXPECT_EQ(platform::OsCopyFileData(from, to, copied, noRoom, [&](int64_t done, int64_t) { progress.push_back(done); }),
+              0);
+    platform::OsClose(from);
+    platform::OsClose(to);
+    return copied;
+  }
+};
+
+TEST_F(FileCopyTest, CopiesWholeFilesAndHashesThem) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{3} << 20 | 77}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> bytes = support::FillerBytes(size, 3);
+    support::WriteFileBytes(dir.path + "source", bytes);
+    std::filesystem::remove(dir.path + "copy");
+    bool noRoom = true;
+    std::vector<int64_t> progress;
+    EXPECT_EQ(Copy(dir.path + "source", dir.path + "copy", noRoom, progress), static_cast<int64_t>(size));
+    EXPECT_FALSE(noRoom);
+    EXPECT_EQ(support::ReadFileBytes(dir.path + "copy"), bytes);
+    if (size > 0) {
+      EXPECT_EQ(progress.back(), static_cast<int64_t>(size));
+    }
+
+    int handle = -1;
+    ASSERT_EQ(platform::OsOpen(dir.path + "copy", true, handle), 0);
+    int64_t hashed = -1;
+    uint64_t hash = 0;
+    EXPECT_EQ(platform::OsHashFile(handle, hashed, hash), 0);
+    platform::OsClose(handle);
+    EXPECT_EQ(hashed, static_cast<int64_t>(size));
+    EXPECT_EQ(hash, platform::HashOfBytes(bytes));
+  }
+}
+
+// Between two kinds of file system the kernel will not copy: the bytes go
+// through a buffer instead.
+TEST_F(FileCopyTest, CopiesAcrossFileSystems) {
+  if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+  const std::string source = "/dev/shm/dovetal-copy-test-" + std::to_string(getpid());
+  const std::vector<uint8_t> bytes = support::FillerBytes((1 << 20) + 5, 4);
+  support::WriteFileBytes(source, bytes);
+  bool noRoom = true;
+  std::vector<int64_t> progress;
+  EXPECT_EQ(Copy(source, dir.path + "copy", noRoom, progress), static_cast<int64_t>(bytes.size()));
+  std::filesystem::remove(source);
+  EXPECT_FALSE(noRoom);
+  EXPECT_EQ(support::ReadFileBytes(dir.path + "copy"), bytes);
+  EXPECT_EQ(progress.size(), 2u) << "one progress call a buffer";
+}
+
+TEST_F(FileCopyTest, AFullDiskStopsTheCopyAndSaysSo) {
+  support::WriteFileBytes(dir.path + "source", support::FillerBytes(100, 1));
+  platform::ArmNoRoomFault(2, "copy");  // the copy's first slice, after its create
+  bool noRoom = false;
+  std::vector<int64_t> progress;
+  EXPECT_EQ(Copy(dir.path + "source", dir.path + "copy", noRoom, progress), 0);
+  EXPECT_TRUE(noRoom);
+  EXPECT_TRUE(platform::FileFaultFired());
+
+  // A write that meets the full disk moves nothing and is no error.
+  platform::ArmNoRoomFault(2, "copy");
+  int handle = -1;
+  ASSERT_EQ(platform::OsOpen(dir.path + "copy", false, handle), 0);
+  size_t written = 99;
+  EXPECT_EQ(platform::OsWrite(handle, 0, "x", 1, written), 0);
+  EXPECT_EQ(written, 0u);
+  platform::OsClose(handle);
+}
+
+TEST_F(FileCopyTest, DirectoriesAreMadeListedAndNeverFollowedThroughALink) {
+  const std::string runDir = dir.path + "RUN";
+  EXPECT_EQ(platform::OsMakeDirectory(runDir, 0700), 0);
+  EXPECT_EQ(platform::OsMakeDirectory(runDir, 0700), 0) << "one already there is fine";
+  struct stat info;
+  ASSERT_EQ(stat(runDir.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  support::WriteFileBytes(runDir + "/01-FILE", {1});
+  std::vector<std::string> names;
+  EXPECT_EQ(platform::OsListDirectory(runDir + "/", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"01-FILE"});
+
+  ASSERT_EQ(symlink(runDir.c_str(), (dir.path + "LINK").c_str()), 0);
+  EXPECT_EQ(platform::OsListDirectory(dir.path + "LINK", names), platform::kDosAccessDenied);
+  EXPECT_EQ(platform::OsMakeDirectory(dir.path + "LINK", 0700), platform::kDosAccessDenied);
+  EXPECT_EQ(platform::OsRemoveDirectory(runDir), platform::kDosGeneralFailure) << "not empty";
+  EXPECT_EQ(platform::OsRemoveDirectory(dir.path + "GONE"), 0);
+
+  int64_t free = 0;
+  EXPECT_EQ(platform::OsFreeSpace(dir.path, free), 0);
+  EXPECT_GT(free, 0);
+  platform::SetFreeSpaceForTesting(1234);
+  EXPECT_EQ(platform::OsFreeSpace(dir.path, free), 0);
+  EXPECT_EQ(free, 1234);
+  platform::SetFreeSpaceForTesting(std::nullopt);
+}
+
+}  // namespace
