@@ -9,6 +9,7 @@
 #include "host/program_values.h"
 #include "platform/host_path.h"
 #include "ui/ending_signals.h"
+#include "ui/screen.h"
 #include "ui/text.h"
 #include "undo/restore.h"
 #include "undo/restore_report.h"
@@ -25,6 +26,7 @@ std::string Shown(const std::string& path) { return platform::ShownPath(path); }
 // Carries the plan out with the outside signals held, logs it and removes
 // the record; a signal that came in meanwhile ends the program now.
 void PutBack(undo::RunRecord& record, const undo::RestorePlan& plan) {
+  const ui::SavedRectangle keyBar = ui::SaveRectangle(1, ui::kScreenRows, ui::kScreenColumns, ui::kScreenRows);
   {
     SignalsHeld signalsHeld(" Standby....Putting the host files back!");
     undo::CarryOutRestore(record, plan);
@@ -32,8 +34,8 @@ void PutBack(undo::RunRecord& record, const undo::RestorePlan& plan) {
     host::AppendTextFile(log, log, undo::RestoreLogEntry(record, plan, ui::TodayText(), ui::NowText()));
     if (record.state == undo::RunState::kRunning) AppendToErrorLog(undo::RestoreErrorLogLine(record, plan));
     undo::RemoveRunDirectory();
-    WriteStatusLine("", kStatusLineAttribute);
   }
+  ui::RestoreRectangle(keyBar);
   if (ui::HeldSignal()) ExitProgram();
 }
 

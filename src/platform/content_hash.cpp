@@ -23,8 +23,21 @@ constexpr uint64_t Round(uint64_t lane, uint64_t input) {
 
 constexpr uint64_t MergeLane(uint64_t hash, uint64_t lane) { return (hash ^ Round(0, lane)) * kPrime1 + kPrime4; }
 
-void TakeStripe(uint64_t (&lanes)[4], const uint8_t* stripe) {
-  for (int lane = 0; lane < 4; ++lane) lanes[lane] = Round(lanes[lane], ReadU64(stripe + 8 * lane));
+// Whole stripes from `bytes` on, `count` of them. The four lanes stay in
+// locals for the loop: they are independent, and kept out of memory the
+// four rounds of a stripe run side by side.
+void TakeStripes(uint64_t (&lanes)[4], const uint8_t* bytes, size_t count) {
+  uint64_t lane0 = lanes[0], lane1 = lanes[1], lane2 = lanes[2], lane3 = lanes[3];
+  for (const uint8_t* end = bytes + count * kStripe; bytes < end; bytes += kStripe) {
+    lane0 = Round(lane0, ReadU64(bytes));
+    lane1 = Round(lane1, ReadU64(bytes + 8));
+    lane2 = Round(lane2, ReadU64(bytes + 16));
+    lane3 = Round(lane3, ReadU64(bytes + 24));
+  }
+  lanes[0] = lane0;
+  lanes[1] = lane1;
+  lanes[2] = lane2;
+  lanes[3] = lane3;
 }
 
 }  // namespace
@@ -46,10 +59,12 @@ void AddToContentHash(ContentHash& hash, std::span<const uint8_t> bytes) {
     std::copy_n(bytes.begin(), used, hash.stripe + hash.stripeCount);
     hash.stripeCount += used;
     if (hash.stripeCount < kStripe) return;
-    TakeStripe(hash.lanes, hash.stripe);
+    TakeStripes(hash.lanes, hash.stripe, 1);
     hash.stripeCount = 0;
   }
-  for (; bytes.size() - used >= kStripe; used += kStripe) TakeStripe(hash.lanes, bytes.data() + used);
+  const size_t stripes = (bytes.size() - used) / kStripe;
+  TakeStripes(hash.lanes, bytes.data() + used, stripes);
+  used += stripes * kStripe;
   hash.stripeCount = bytes.size() - used;
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(used), hash.stripeCount, hash.stripe);
 }

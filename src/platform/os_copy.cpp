@@ -1,5 +1,6 @@
 #include "platform/os_copy.h"
 
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -100,6 +101,15 @@ int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, 
     if (int fault = SliceFault(copy)) return fault;
     if (noRoom) return 0;
   }
+}
+
+int OsStartWriteback(int handle) {
+  if (int fault = NextFileFault(OsHandlePath(handle))) return fault;
+  // A file system without the call has nothing started early; the commit still does all.
+  if (::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
+      errno != ESPIPE)
+    return DosErrorFromErrno(errno, {}, false);
+  return 0;
 }
 
 }  // namespace platform

@@ -20,4 +20,9 @@ using CopyProgress = std::function<void(int64_t copied, int64_t total)>;
 // are there and the copy is not whole.
 int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopyProgress& progress);
 
+// Starts writing the file's data to its disk without waiting for it, so that
+// a commit later (OsCommit) has less left to wait for while other work goes
+// on meanwhile. It promises nothing about the disk: only OsCommit does.
+int OsStartWriteback(int handle);
+
 }  // namespace platform

@@ -33,6 +33,11 @@ constexpr int64_t kRecordAllowance = 1 << 20;  // the record and the directory's
 
 RunRecord thisRun;  // the record of the run in progress
 
+struct OpenCopy {
+  std::string path;
+  int handle;
+};
+
 void Check(int error, const std::string& what) {
   if (error != 0) platform::RaiseFault(error, what);
 }
@@ -81,10 +86,10 @@ std::string Megabytes(int64_t bytes) {
   return text;
 }
 
-[[noreturn]] void ReportNoRoom(int64_t needed, int64_t available) {
+// A fatal report: it does not return.
+void ReportNoRoom(int64_t needed, int64_t available) {
   platform::ReportError("Not enough disk space for the copies of this run", true,
                         "Needed " + Megabytes(needed) + ", free " + Megabytes(available) + ": nothing was changed");
-  throw platform::ProgramEnd{0};  // not reached: a fatal report ends the program
 }
 
 std::vector<RecordedArea> AreasOfTheRun() {
@@ -97,34 +102,44 @@ std::vector<RecordedArea> AreasOfTheRun() {
 
 // Copies `file.path` to `copyPath` and sets what the record keeps of it
 // before the run: the copy's own state (so the hash is of exactly the bytes
-// a restore puts back) and the file's ownership. False when the copy's disk
-// has no room.
-bool CopyFile(RecordedFile& file, const std::string& copyPath, ProgressWindow& window) {
+// a restore puts back) and the file's ownership. The copy's writing to disk
+// is started and it is left open in `copies`, to be committed with the rest.
+// False when the copy's disk has no room.
+bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenCopy>& copies, ProgressWindow& window) {
   int source = -1;
   if (!OpenIfThere(file.path, source)) return true;
   ShowFile(window, FileName(file.path));
   Check(platform::OsGetOwnership(source, file.ownership), "status of " + file.path);
   Check(platform::OsRemoveLeftover(copyPath), "removing " + copyPath);
-  int copy = -1;
-  Check(platform::OsCreateNew(copyPath, kPrivateFileMode, copy), "creating " + copyPath);
+  OpenCopy copy{copyPath, -1};
+  Check(platform::OsCreateNew(copyPath, kPrivateFileMode, copy.handle), "creating " + copyPath);
+  copies.push_back(copy);
   int64_t copied = 0;
   bool noRoom = false;
-  Check(platform::OsCopyFileData(source, copy, copied, noRoom,
+  Check(platform::OsCopyFileData(source, copy.handle, copied, noRoom,
                                  [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
         "copying " + file.path);
-  if (!noRoom) {
-    Check(platform::OsCommit(copy), "committing " + copyPath);
-    file.before = StateOfOpenFile(copy, copyPath);
-    FinishFile(window, file.before.size);
-  }
-  Check(platform::OsClose(copy), "closing " + copyPath);
   Check(platform::OsClose(source), "closing " + file.path);
-  return !noRoom;
+  if (noRoom) return false;
+  Check(platform::OsStartWriteback(copy.handle), "writing " + copyPath);
+  file.before = StateOfOpenFile(copy.handle, copyPath);
+  FinishFile(window, file.before.size);
+  return true;
+}
+
+// Every copy committed to disk (rule 2 of run_directory.h) and closed.
+void CommitAndClose(std::vector<OpenCopy>& copies, bool commit) {
+  for (OpenCopy& copy : copies) {
+    if (commit) Check(platform::OsCommit(copy.handle), "committing " + copy.path);
+    Check(platform::OsClose(copy.handle), "closing " + copy.path);
+  }
+  copies.clear();
 }
 
 // Copies every file; false when the disk filled up part way.
 bool CopyEveryFile(RunRecord& record, int64_t needed) {
   ProgressWindow window = OpenProgressWindow("Saving copies of the host files!", needed);
+  std::vector<OpenCopy> copies;
   bool databaseLocked = false;
   bool whole = true;
   for (size_t index = 0; whole && index < record.files.size(); ++index) {
@@ -135,9 +150,10 @@ bool CopyEveryFile(RunRecord& record, int64_t needed) {
       filedb::UnlockFileDatabase();
       databaseLocked = false;
     }
-    whole = CopyFile(file, CopyPath(index, file.path), window);
+    whole = CopyFile(file, CopyPath(index, file.path), copies, window);
   }
   if (databaseLocked) filedb::UnlockFileDatabase();
+  CommitAndClose(copies, whole);
   CloseProgressWindow(window);
   return whole;
 }

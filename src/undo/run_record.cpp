@@ -118,9 +118,12 @@ bool ParsePath(std::string_view text, std::string& path) {
 
 bool ParseStarted(Line& line, platform::DateTime& when) {
   when = {};
-  return std::sscanf(std::string(line.text).c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &when.year, &when.month, &when.day,
-                     &when.hour, &when.minute, &when.second) == 6 &&
-         when.month >= 1 && when.month <= 12 && when.day >= 1 && when.day <= 31 && when.hour >= 0 &&
+  const std::string text(line.text);
+  int used = 0;
+  return text.size() == 19 &&
+         std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &when.year, &when.month, &when.day, &when.hour,
+                     &when.minute, &when.second, &used) == 6 &&
+         used == 19 && when.month >= 1 && when.month <= 12 && when.day >= 1 && when.day <= 31 && when.hour >= 0 &&
          when.hour <= 23 && when.minute >= 0 && when.minute <= 59 && when.second >= 0 && when.second <= 60;
 }
 
