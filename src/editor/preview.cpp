@@ -13,6 +13,7 @@
 #include "ui/linux_text.h"
 #include "ui/text.h"
 #include "ui/text_window.h"
+#include "undo/run_files.h"
 
 namespace editor {
 
@@ -128,6 +129,8 @@ std::vector<std::string> PreviewLines(int width) {
   FileEntry(lines, "MAKEWILD.DAT (the number of areas)", home + "MAKEWILD.DAT", false);
   FileEntry(lines, "NODEINFO.DAT (the number of file records)", host::NodeinfoDir() + "NODEINFO.DAT", true);
   FileEntry(lines, "SECLEVEL.DAT", home + "SECLEVEL.DAT", false);
+  FileEntry(lines, "DOVETAL.RUN, copies of these files as they are now (dovetal --undo puts them back)",
+            undo::RunDirectory(), false);
   FileEntry(lines, "DOVETAL.LOG, the action log", host::ActionLogPath(), false);
   FileEntry(lines, "DOVETAL.ERR, only when an error is reported", "DOVETAL.ERR", false);
   return lines.text;

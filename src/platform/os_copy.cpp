@@ -20,8 +20,6 @@ namespace {
 constexpr size_t kSlice = 32 << 20;        // bytes per copy_file_range call, so progress shows
 constexpr size_t kBufferSize = 1 << 20;    // bytes per read and write when the kernel cannot copy
 
-bool NoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // copy_file_range cannot serve these two files (another file system kind, an
 // old kernel, a special file): reads and writes can.
 bool KernelCopyRefused(int error) {
@@ -63,7 +61,7 @@ int CopyByBuffer(CopyState& copy) {
     for (ssize_t put = 0; put < got;) {
       ssize_t written = ::pwrite(copy.to, buffer.data() + put, static_cast<size_t>(got - put), copy.copied);
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && NoRoomError(errno)) return NoRoom(copy);
+      if (written < 0 && IsDiskFull(errno)) return NoRoom(copy);
       if (written < 0) return DosErrorFromErrno(errno, {}, false);
       if (written == 0) return NoRoom(copy);
       put += written;
@@ -92,7 +90,7 @@ int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, 
     loff_t in = copied, out = copied;
     ssize_t moved = ::copy_file_range(fromHandle, &in, toHandle, &out, kSlice, 0);
     if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0 && NoRoomError(errno)) return NoRoom(copy);
+    if (moved < 0 && IsDiskFull(errno)) return NoRoom(copy);
     if (moved < 0 && KernelCopyRefused(errno)) return CopyByBuffer(copy);
     if (moved < 0) return DosErrorFromErrno(errno, {}, false);
     if (moved == 0) return 0;

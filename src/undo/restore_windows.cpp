@@ -41,6 +41,26 @@ bool OpenTextWindow(const std::string& title, const WindowText& text, int extraR
   return true;
 }
 
+// What the question says for each state of the record: "The run of " + when
+// + " did not finish.", what is left to put back, and the question.
+struct Wording {
+  RunState state;
+  const char* title;
+  const char* beforeRun;
+  const char* afterRun;
+  const char* nothingLeft;
+  const char* filesLeft;
+  const char* question;
+};
+constexpr Wording kWordings[] = {
+    {RunState::kRunning, " Run Not Finished ", "The run of ", " did not finish.", "It had not changed any file yet.",
+     "It had changed: ", "Put every file back as it was before that run? (Y/N)"},
+    {RunState::kUndoing, " Undo Not Finished ", "An undo of the run of ", " did not finish.",
+     "Every file is back as before it.", "Still to put back: ", "Finish putting every file back as before that run? (Y/N)"},
+    {RunState::kFinished, " Undo ", "Undo the run of ", ".", "Every file is already as before it.",
+     "Back as before it: ", "Undo the run? (Y/N)"},
+};
+
 bool Ask(const std::string& title, const WindowText& text, const std::string& question) {
   if (!OpenTextWindow(title, text, 2)) return false;
   const bool yes = ui::AskYesNo(question, 2, static_cast<int>(text.lines.size()) + 2, kWindowAttribute, 'N');
@@ -58,32 +78,15 @@ void Tell(const std::string& title, const WindowText& text) {
 }  // namespace
 
 bool AskToPutBack(const RunRecord& record, const RestorePlan& plan) {
-  const std::string run = "the run of " + StartedText(record);
+  const Wording* wording = &kWordings[0];
+  for (const Wording& entry : kWordings)
+    if (entry.state == record.state) wording = &entry;
   const std::string names = TouchedNames(record, plan);
   WindowText text;
-  std::string title, question;
-  switch (record.state) {
-    case RunState::kRunning:
-      title = " Run Not Finished ";
-      text.Add("The run of " + StartedText(record) + " did not finish.");
-      text.Add(names.empty() ? "It had not changed any file yet." : "It had changed: " + names + ".");
-      question = "Put every file back as it was before that run? (Y/N)";
-      break;
-    case RunState::kUndoing:
-      title = " Undo Not Finished ";
-      text.Add("An undo of " + run + " did not finish.");
-      text.Add(names.empty() ? "Every file is back as before it." : "Still to put back: " + names + ".");
-      question = "Finish putting every file back as before that run? (Y/N)";
-      break;
-    case RunState::kFinished:
-      title = " Undo ";
-      text.Add("Undo " + run + ".");
-      text.Add(names.empty() ? "Every file is already as before it." : "Back as before it: " + names + ".");
-      question = "Undo the run? (Y/N)";
-      break;
-  }
+  text.Add(wording->beforeRun + StartedText(record) + wording->afterRun);
+  text.Add(names.empty() ? std::string(wording->nothingLeft) : wording->filesLeft + names + ".");
   if (plan.databaseLeft != DatabaseLeft::kNo) text.Add(DatabaseLeftText(plan));
-  return Ask(title, text, question);
+  return Ask(wording->title, text, wording->question);
 }
 
 void ShowUndoRefused(const RunRecord& record, const RestorePlan& plan) {
