@@ -4,6 +4,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/error_report.h"
+#include "platform/failure_reason.h"
 #include "platform/failures.h"
 #include "platform/os_directory.h"
 #include "platform/os_file.h"
@@ -30,10 +31,16 @@ void Check(int error, const std::string& what) {
   if (error != 0) platform::RaiseFault(error, what);
 }
 
+// A fatal report: nothing is put back or overwritten while the record is
+// there, so the operator has to look at it.
+void ReportDamage(const std::string& path, const std::string& problem) {
+  platform::ReportError("Damaged run record: " + path, true, "Reason: " + problem);
+}
+
 std::string ReadWholeFile(int handle, const std::string& path) {
   int64_t size = 0;
   Check(platform::OsFileSize(handle, size), "size of " + path);
-  if (size > kLargestRecord) platform::ReportError("Damaged run record (too large): " + path, true);
+  if (size > kLargestRecord) ReportDamage(path, "it is larger than any run record");
   std::string text(static_cast<size_t>(size), '\0');
   size_t got = 0;
   Check(platform::OsRead(handle, 0, text.data(), text.size(), got), "reading " + path);
@@ -48,11 +55,11 @@ bool ReadRunRecord(RunRecord& record) {
   int handle = -1;
   const int error = platform::OsOpen(path, true, handle);
   if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return false;
-  if (error != 0) platform::ReportError("Error opening: " + path, true);
+  if (error != 0) platform::ReportError("Error opening: " + path, true, platform::FailureReason(error, path));
   const std::string text = ReadWholeFile(handle, path);
   Check(platform::OsClose(handle), "closing " + path);
   std::string problem;
-  if (!DecodeRunRecord(text, record, problem)) platform::ReportError("Damaged run record (" + problem + "): " + path, true);
+  if (!DecodeRunRecord(text, record, problem)) ReportDamage(path, problem);
   return true;
 }
 

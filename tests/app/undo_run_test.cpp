@@ -215,6 +215,21 @@ TEST_F(UndoRunTest, ARunThatDidNotFinishIsPutBackAtTheNextStart) {
             std::string::npos);
 }
 
+TEST_F(UndoRunTest, ADamagedRunRecordStopsTheStartAndChangesNothing) {
+  ProcessUntilAFault();
+  EditRecord("state running", "state maybe");
+  const Files left = PlainFilesIn(home.path);
+  const std::string record = RecordText();
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{home.path}, {"--undo", home.path}}) {
+    EXPECT_EQ(Run({'x'}, arguments), 0);
+    EXPECT_NE(ErrorLog().find("\r\nDamaged run record: " + home.path + "DOVETAL.RUN/RUN.TXT\r\nReason: line 2 cannot be read\r\n"),
+              std::string::npos)
+        << ErrorLog();
+    EXPECT_EQ(PlainFilesIn(home.path), left);
+    EXPECT_EQ(RecordText(), record);
+  }
+}
+
 TEST_F(UndoRunTest, NoEndsTheProgramWithNothingChanged) {
   ProcessUntilAFault();
   const Files left = PlainFilesIn(home.path);
