@@ -1,8 +1,8 @@
 // dovetal-fuzz-seeds DEMO_HOST CORPUS: writes the seed corpora of the fuzz
-// targets into CORPUS/database_image and CORPUS/host_files: every host file
-// of the demo host in DEMO_HOST (and its file database, where it has one, cut
-// down to its first records), and databases of several shapes built here
-// with the engine.
+// targets into CORPUS/database_image, CORPUS/host_files and
+// CORPUS/run_record: every host file of the demo host in DEMO_HOST (and its
+// file database, where it has one, cut down to its first records), databases
+// of several shapes built here with the engine, and a run record.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,7 @@
 
 #include "database_image.h"
 #include "host_files.h"
+#include "run_record.h"
 #include "isam/engine.h"
 #include "platform/little_endian.h"
 
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path databases = corpus / "database_image", hostFiles = corpus / "host_files";
   std::filesystem::create_directories(databases);
   std::filesystem::create_directories(hostFiles);
+  std::filesystem::create_directories(corpus / "run_record");
+  const std::string record = fuzz::SampleRunRecord();
+  WriteSeed(corpus / "run_record" / "sample", std::vector<uint8_t>(record.begin(), record.end()));
 
   const std::pair<fuzz::HostFile, const char*> files[] = {
       {fuzz::HostFile::makewild, "MAKEWILD.DAT"}, {fuzz::HostFile::nodeinfo, "NODEINFO.DAT"},

@@ -10,6 +10,7 @@
 
 #include "database_image.h"
 #include "host_files.h"
+#include "run_record.h"
 
 namespace {
 
@@ -27,5 +28,7 @@ void RunEvery(const std::string& target, const std::function<void(std::span<cons
 TEST(FuzzRegressions, DatabaseImages) { RunEvery("database_image", fuzz::ExerciseDatabaseImage); }
 
 TEST(FuzzRegressions, HostFiles) { RunEvery("host_files", fuzz::ExerciseHostFile); }
+
+TEST(FuzzRegressions, RunRecords) { RunEvery("run_record", fuzz::ExerciseRunRecord); }
 
 }  // namespace
