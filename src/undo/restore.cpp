@@ -12,6 +12,7 @@
 #include "platform/os_directory.h"
 #include "platform/os_file.h"
 #include "undo/file_state.h"
+#include "undo/file_steps.h"
 #include "undo/progress_window.h"
 #include "undo/run_directory.h"
 #include "undo/run_files.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr unsigned kPrivateFileMode = 0600;
 constexpr int64_t kLargestLogEntry = 64 << 20;
-
-void Check(int error, const std::string& what) {
-  if (error != 0) platform::RaiseFault(error, what);
-}
 
 bool IsDatabase(const RecordedFile& file) { return file.role != FileRole::kHost; }
 
@@ -58,16 +55,16 @@ bool LogEndsInTheRunsEntry(const RecordedLog& log) {
   size_t got = 0;
   bool whole = platform::OsFileSize(handle, size) == 0 && size == log.entry->offset + log.entry->length &&
                platform::OsRead(handle, log.entry->offset, tail.data(), tail.size(), got) == 0 && got == tail.size();
-  Check(platform::OsClose(handle), "closing " + log.path);
+  CheckStep(platform::OsClose(handle), "closing " + log.path);
   return whole && platform::HashOfBytes(tail) == log.entry->hash;
 }
 
 void CutLogEntry(const RecordedLog& log) {
   int handle = -1;
-  Check(platform::OsOpenNoLink(log.path, handle), "opening " + log.path);
-  Check(platform::OsTruncate(handle, log.entry->offset), "cutting " + log.path);
-  Check(platform::OsCommit(handle), "committing " + log.path);
-  Check(platform::OsClose(handle), "closing " + log.path);
+  CheckStep(platform::OsOpenNoLink(log.path, handle), "opening " + log.path);
+  CheckStep(platform::OsTruncate(handle, log.entry->offset), "cutting " + log.path);
+  CheckStep(platform::OsCommit(handle), "committing " + log.path);
+  CheckStep(platform::OsClose(handle), "closing " + log.path);
 }
 
 // Rule 3.
@@ -85,26 +82,26 @@ void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
   const std::string temporary = file.path + ".RESTORE";
   ShowFile(window, FileName(file.path));
   int copy = -1;
-  Check(platform::OsOpen(copyPath, true, copy), "opening " + copyPath);
-  Check(platform::OsRemoveLeftover(temporary), "removing " + temporary);
+  CheckStep(platform::OsOpen(copyPath, true, copy), "opening " + copyPath);
+  CheckStep(platform::OsRemoveLeftover(temporary), "removing " + temporary);
   host::RecordFile restored{temporary, 1, -1};
-  Check(platform::OsCreateNew(temporary, kPrivateFileMode, restored.handle), "creating " + temporary);
+  CheckStep(platform::OsCreateNew(temporary, kPrivateFileMode, restored.handle), "creating " + temporary);
   int64_t copied = 0;
   bool noRoom = false;
-  Check(platform::OsCopyFileData(copy, restored.handle, copied, noRoom,
+  CheckStep(platform::OsCopyFileData(copy, restored.handle, copied, noRoom,
                                  [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
         "copying " + copyPath);
-  Check(platform::OsClose(copy), "closing " + copyPath);
+  CheckStep(platform::OsClose(copy), "closing " + copyPath);
   if (noRoom) {
     host::CloseRecordFile(restored);
-    Check(platform::OsErase(temporary), "erasing " + temporary);
+    CheckStep(platform::OsErase(temporary), "erasing " + temporary);
     platform::ReportError("No room to put back: " + file.path, true);
   }
-  Check(platform::OsCommit(restored.handle), "committing " + temporary);
+  CheckStep(platform::OsCommit(restored.handle), "committing " + temporary);
   host::GiveOwnership(restored, file.ownership, file.path);
   host::CloseRecordFile(restored);
-  Check(platform::OsRename(temporary, file.path), "renaming " + temporary);
-  Check(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
+  CheckStep(platform::OsRename(temporary, file.path), "renaming " + temporary);
+  CheckStep(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
   FinishFile(window, file.before.size);
   if (!(CurrentState(file.path, [&](int64_t bytes) { ShowBytes(window, bytes); }) == file.before))
     platform::ReportError("Not as its copy after it was put back: " + file.path, true);
@@ -113,7 +110,7 @@ void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
 
 void Remove(const RecordedFile& file) {
   if (platform::OsRemoveLeftover(file.path) != 0) platform::ReportError("Error removing: " + file.path, true);
-  Check(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
+  CheckStep(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
 }
 
 }  // namespace

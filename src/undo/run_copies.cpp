@@ -20,6 +20,7 @@
 #include "platform/os_file.h"
 #include "ui/text.h"
 #include "undo/file_state.h"
+#include "undo/file_steps.h"
 #include "undo/progress_window.h"
 #include "undo/run_directory.h"
 #include "undo/run_files.h"
@@ -38,24 +39,12 @@ struct OpenCopy {
   int handle;
 };
 
-void Check(int error, const std::string& what) {
-  if (error != 0) platform::RaiseFault(error, what);
-}
-
-// Opens `path` for reading; false when it is not there.
-bool OpenIfThere(const std::string& path, int& handle) {
-  const int error = platform::OsOpen(path, true, handle);
-  if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return false;
-  Check(error, "opening " + path);
-  return true;
-}
-
 std::optional<int64_t> SizeIfThere(const std::string& path) {
   int handle = -1;
-  if (!OpenIfThere(path, handle)) return std::nullopt;
+  if (!OpenToReadIfThere(path, handle)) return std::nullopt;
   int64_t size = 0;
-  Check(platform::OsFileSize(handle, size), "size of " + path);
-  Check(platform::OsClose(handle), "closing " + path);
+  CheckStep(platform::OsFileSize(handle, size), "size of " + path);
+  CheckStep(platform::OsClose(handle), "closing " + path);
   return size;
 }
 
@@ -72,7 +61,7 @@ int64_t LastRunsCopies() {
 
 int64_t FreeBytes() {
   int64_t bytes = 0;
-  Check(platform::OsFreeSpace(host::homeDir.empty() ? "." : host::homeDir, bytes), "free space of " + host::homeDir);
+  CheckStep(platform::OsFreeSpace(host::homeDir.empty() ? "." : host::homeDir, bytes), "free space of " + host::homeDir);
   return bytes;
 }
 
@@ -107,21 +96,21 @@ std::vector<RecordedArea> AreasOfTheRun() {
 // False when the copy's disk has no room.
 bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenCopy>& copies, ProgressWindow& window) {
   int source = -1;
-  if (!OpenIfThere(file.path, source)) return true;
+  if (!OpenToReadIfThere(file.path, source)) return true;
   ShowFile(window, FileName(file.path));
-  Check(platform::OsGetOwnership(source, file.ownership), "status of " + file.path);
-  Check(platform::OsRemoveLeftover(copyPath), "removing " + copyPath);
+  CheckStep(platform::OsGetOwnership(source, file.ownership), "status of " + file.path);
+  CheckStep(platform::OsRemoveLeftover(copyPath), "removing " + copyPath);
   OpenCopy copy{copyPath, -1};
-  Check(platform::OsCreateNew(copyPath, kPrivateFileMode, copy.handle), "creating " + copyPath);
+  CheckStep(platform::OsCreateNew(copyPath, kPrivateFileMode, copy.handle), "creating " + copyPath);
   copies.push_back(copy);
   int64_t copied = 0;
   bool noRoom = false;
-  Check(platform::OsCopyFileData(source, copy.handle, copied, noRoom,
+  CheckStep(platform::OsCopyFileData(source, copy.handle, copied, noRoom,
                                  [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
         "copying " + file.path);
-  Check(platform::OsClose(source), "closing " + file.path);
+  CheckStep(platform::OsClose(source), "closing " + file.path);
   if (noRoom) return false;
-  Check(platform::OsStartWriteback(copy.handle), "writing " + copyPath);
+  CheckStep(platform::OsStartWriteback(copy.handle), "writing " + copyPath);
   file.before = StateOfOpenFile(copy.handle, copyPath);
   FinishFile(window, file.before.size);
   return true;
@@ -130,8 +119,8 @@ bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenC
 // Every copy committed to disk (rule 2 of run_directory.h) and closed.
 void CommitAndClose(std::vector<OpenCopy>& copies, bool commit) {
   for (OpenCopy& copy : copies) {
-    if (commit) Check(platform::OsCommit(copy.handle), "committing " + copy.path);
-    Check(platform::OsClose(copy.handle), "closing " + copy.path);
+    if (commit) CheckStep(platform::OsCommit(copy.handle), "committing " + copy.path);
+    CheckStep(platform::OsClose(copy.handle), "closing " + copy.path);
   }
   copies.clear();
 }

@@ -8,6 +8,7 @@
 #include "platform/failures.h"
 #include "platform/os_directory.h"
 #include "platform/os_file.h"
+#include "undo/file_steps.h"
 #include "undo/run_files.h"
 
 namespace undo {
@@ -27,10 +28,6 @@ std::string DirectoryItself() {
   return directory;
 }
 
-void Check(int error, const std::string& what) {
-  if (error != 0) platform::RaiseFault(error, what);
-}
-
 // A fatal report: nothing is put back or overwritten while the record is
 // there, so the operator has to look at it.
 void ReportDamage(const std::string& path, const std::string& problem) {
@@ -39,11 +36,11 @@ void ReportDamage(const std::string& path, const std::string& problem) {
 
 std::string ReadWholeFile(int handle, const std::string& path) {
   int64_t size = 0;
-  Check(platform::OsFileSize(handle, size), "size of " + path);
+  CheckStep(platform::OsFileSize(handle, size), "size of " + path);
   if (size > kLargestRecord) ReportDamage(path, "it is larger than any run record");
   std::string text(static_cast<size_t>(size), '\0');
   size_t got = 0;
-  Check(platform::OsRead(handle, 0, text.data(), text.size(), got), "reading " + path);
+  CheckStep(platform::OsRead(handle, 0, text.data(), text.size(), got), "reading " + path);
   if (got != text.size()) platform::RaiseFault(platform::kFaultShortRead, "short read of " + path);
   return text;
 }
@@ -54,10 +51,10 @@ bool ReadRunRecord(RunRecord& record) {
   const std::string path = RunRecordPath();
   int handle = -1;
   const int error = platform::OsOpen(path, true, handle);
-  if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return false;
+  if (NotThere(error)) return false;
   if (error != 0) platform::ReportError("Error opening: " + path, true, platform::FailureReason(error, path));
   const std::string text = ReadWholeFile(handle, path);
-  Check(platform::OsClose(handle), "closing " + path);
+  CheckStep(platform::OsClose(handle), "closing " + path);
   std::string problem;
   if (!DecodeRunRecord(text, record, problem)) ReportDamage(path, problem);
   return true;
@@ -66,33 +63,33 @@ bool ReadRunRecord(RunRecord& record) {
 void WriteRunRecord(const RunRecord& record) {
   const std::string path = NewRecordPath();
   const std::string text = EncodeRunRecord(record);
-  Check(platform::OsRemoveLeftover(path), "removing " + path);
+  CheckStep(platform::OsRemoveLeftover(path), "removing " + path);
   int handle = -1;
-  Check(platform::OsCreateNew(path, kPrivateFileMode, handle), "creating " + path);
+  CheckStep(platform::OsCreateNew(path, kPrivateFileMode, handle), "creating " + path);
   size_t put = 0;
-  Check(platform::OsWrite(handle, 0, text.data(), text.size(), put), "writing " + path);
+  CheckStep(platform::OsWrite(handle, 0, text.data(), text.size(), put), "writing " + path);
   if (put != text.size()) platform::RaiseFault(platform::kFaultShortWrite, "short write to " + path);
-  Check(platform::OsCommit(handle), "committing " + path);
-  Check(platform::OsClose(handle), "closing " + path);
-  Check(platform::OsRename(path, RunRecordPath()), "renaming " + path);
-  Check(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
+  CheckStep(platform::OsCommit(handle), "committing " + path);
+  CheckStep(platform::OsClose(handle), "closing " + path);
+  CheckStep(platform::OsRename(path, RunRecordPath()), "renaming " + path);
+  CheckStep(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
 }
 
 void MakeRunDirectory() {
-  Check(platform::OsMakeDirectory(DirectoryItself(), kPrivateDirectoryMode), "making " + RunDirectory());
-  Check(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
+  CheckStep(platform::OsMakeDirectory(DirectoryItself(), kPrivateDirectoryMode), "making " + RunDirectory());
+  CheckStep(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
 }
 
 void RemoveRunDirectory() {
   std::vector<std::string> names;
   const int error = platform::OsListDirectory(DirectoryItself(), names);
-  if (error == platform::kDosFileNotFound || error == platform::kDosPathNotFound) return;
-  Check(error, "listing " + RunDirectory());
-  Check(platform::OsRemoveLeftover(RunRecordPath()), "removing " + RunRecordPath());
-  Check(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
-  for (const std::string& name : names) Check(platform::OsRemoveLeftover(RunDirectory() + name), "removing " + RunDirectory() + name);
-  Check(platform::OsRemoveDirectory(DirectoryItself()), "removing " + RunDirectory());
-  Check(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
+  if (NotThere(error)) return;
+  CheckStep(error, "listing " + RunDirectory());
+  CheckStep(platform::OsRemoveLeftover(RunRecordPath()), "removing " + RunRecordPath());
+  CheckStep(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
+  for (const std::string& name : names) CheckStep(platform::OsRemoveLeftover(RunDirectory() + name), "removing " + RunDirectory() + name);
+  CheckStep(platform::OsRemoveDirectory(DirectoryItself()), "removing " + RunDirectory());
+  CheckStep(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
 }
 
 }  // namespace undo
