@@ -15,7 +15,8 @@ struct ProgressWindow {
 };
 
 ProgressWindow OpenProgressWindow(const std::string& headline, int64_t totalBytes);
-// The file at hand, and `bytes` of it done.
+// The file at hand now; `bytes` of it done so far; the file done, with
+// `bytes` in all.
 void ShowFile(ProgressWindow& window, const std::string& name);
 void ShowBytes(ProgressWindow& window, int64_t bytes);
 void FinishFile(ProgressWindow& window, int64_t bytes);

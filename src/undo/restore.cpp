@@ -89,8 +89,8 @@ void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
   int64_t copied = 0;
   bool noRoom = false;
   CheckStep(platform::OsCopyFileData(copy, restored.handle, copied, noRoom,
-                                 [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
-        "copying " + copyPath);
+                                     [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
+            "copying " + copyPath);
   CheckStep(platform::OsClose(copy), "closing " + copyPath);
   if (noRoom) {
     host::CloseRecordFile(restored);

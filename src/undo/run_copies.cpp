@@ -106,8 +106,8 @@ bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenC
   int64_t copied = 0;
   bool noRoom = false;
   CheckStep(platform::OsCopyFileData(source, copy.handle, copied, noRoom,
-                                 [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
-        "copying " + file.path);
+                                     [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
+            "copying " + file.path);
   CheckStep(platform::OsClose(source), "closing " + file.path);
   if (noRoom) return false;
   CheckStep(platform::OsStartWriteback(copy.handle), "writing " + copyPath);
