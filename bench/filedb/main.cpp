@@ -11,6 +11,11 @@
 // largest size meets the goal: the pass no slower than SQLite's job, and the
 // cost per record growing by at most 1.3x from the first size to the last.
 //
+// Then, at every size and with the program's own page stack, what the copies
+// that make a run undoable cost it (run_job.h): the copies and the run
+// record alone, the whole run without them and the whole run as F10 makes
+// it, and whether the copies add at most 10% to the run.
+//
 // Every build and every measurement runs in a process of its own (this
 // program started again with --child), so each peak memory figure belongs to
 // that job alone, and every job starts from an untouched copy of the database.
@@ -32,7 +37,9 @@
 #include <vector>
 
 #include "bench_records.h"
+#include "app/page_stack_size.h"
 #include "engine_pass.h"
+#include "run_job.h"
 #include "sqlite_job.h"
 
 namespace {
@@ -42,6 +49,7 @@ namespace fs = std::filesystem;
 
 constexpr uint16_t kBuildFrames = 1024;
 constexpr double kGoalGrowth = 1.3;
+constexpr double kGoalCopyShare = 0.10;
 
 struct Options {
   std::vector<uint16_t> frames{8, 512, 4096, 65535};
@@ -57,6 +65,20 @@ struct Row {
   JobResult result;
   bool asExpected = false;
 };
+
+// The three jobs of the copies' cost at one size.
+struct CopyCost {
+  uint32_t count = 0;
+  Row copies, without, with;
+};
+
+// The jobs of a run's copies (run_job.h), by their name on the command line.
+struct RunPartName {
+  bench::RunPart part;
+  const char* kind;
+};
+constexpr RunPartName kRunParts[] = {
+    {bench::RunPart::copies, "copies"}, {bench::RunPart::without, "without-copies"}, {bench::RunPart::with, "with-copies"}};
 
 // --- the child side ---------------------------------------------------------
 
@@ -78,6 +100,8 @@ int RunChild(char** argv) {
   else if (kind == "pass") ok = bench::RunEnginePass(path, count, frames, check, result);
   else if (kind == "build-sqlite") ok = bench::BuildSqliteDatabase(path, count);
   else if (kind == "sqlite") ok = bench::RunSqliteJob(path, count, check, result);
+  for (const RunPartName& run : kRunParts)
+    if (kind == run.kind) ok = bench::RunProcessing(path, count, frames, run.part, result);
   if (!ok) return 1;
   PrintResult(result);
   return 0;
@@ -121,9 +145,25 @@ bool CopyDatabase(const std::string& from, const std::string& to) {
   return CopyFile(from + "ALLFILES.DAT", to + "ALLFILES.DAT") && CopyFile(from + "ALLFILES.IX", to + "ALLFILES.IX");
 }
 
+// A fresh host for a whole run: the database copied and on disk, as a host's
+// files are when a run starts (not waiting to be written back while the run
+// works on them), and nothing else.
+bool CopyHost(const std::string& from, const std::string& to) {
+  fs::remove_all(to);
+  if (!CopyDatabase(from, to)) return false;
+  for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX"}) {
+    int file = open((to + name).c_str(), O_RDONLY);
+    bool synced = file >= 0 && fsync(file) == 0;
+    if (file >= 0) close(file);
+    if (!synced) return false;
+  }
+  return true;
+}
+
 // The counts of the bench_records.h model, no error reported and, when the
 // database was checked, nothing found.
-bool AsExpected(const JobResult& result, uint32_t count) {
+bool AsExpected(const std::string& kind, const JobResult& result, uint32_t count) {
+  if (kind == "copies") return result.errors == 0;
   bench::Expectation expected = bench::Expected(count);
   return result.removed == expected.removed && result.renumbered == expected.renumbered &&
          result.visited == static_cast<long>(count) && result.errors == 0 && result.findings <= 0;
@@ -138,15 +178,36 @@ bool RunJob(const Options& options, Row& row, Copy&& copy, const std::string& ki
   for (int run = 0; run < options.repeat; ++run) {
     JobResult result;
     if (!copy() || !Child(kind, row.count, path, frames, options.check, result)) return false;
-    bool asExpected = AsExpected(result, row.count);
+    bool asExpected = AsExpected(kind, result, row.count);
     if (run == 0 || result.seconds < row.result.seconds) row.result = result;
     row.asExpected = (run == 0 || row.asExpected) && asExpected;
   }
   return true;
 }
 
+// The page stack the program itself starts with, when it is among the ones
+// measured; else the largest of them.
+uint16_t ProgramsFrames(const Options& options) {
+  for (uint16_t frames : options.frames)
+    if (frames == app::kDefaultPageFrames) return frames;
+  return options.frames.back();
+}
+
+bool RunCopyCost(const Options& options, const std::string& pristine, const std::string& work, CopyCost& cost) {
+  const uint16_t frames = ProgramsFrames(options);
+  Row* rows[] = {&cost.copies, &cost.without, &cost.with};
+  for (size_t i = 0; i < std::size(kRunParts); ++i) {
+    *rows[i] = Row{kRunParts[i].kind, cost.count, {}, false};
+    std::fprintf(stderr, "the run over %u records with %u frames: %s...\n", cost.count, frames, kRunParts[i].kind);
+    if (!RunJob(options, *rows[i], [&] { return CopyHost(pristine, work); }, kRunParts[i].kind, work, frames))
+      return false;
+  }
+  return true;
+}
+
 // Builds the databases of one size and runs every job on its own copies.
-bool RunSize(const Options& options, const std::string& directory, uint32_t count, std::vector<Row>& rows) {
+bool RunSize(const Options& options, const std::string& directory, uint32_t count, std::vector<Row>& rows,
+             std::vector<CopyCost>& costs) {
   const std::string pristine = directory + "pristine/";
   const std::string work = directory + "work/";
   fs::create_directories(pristine);
@@ -159,6 +220,10 @@ bool RunSize(const Options& options, const std::string& directory, uint32_t coun
     if (!RunJob(options, row, [&] { return CopyDatabase(pristine, work); }, "pass", work, frames)) return false;
     rows.push_back(row);
   }
+  CopyCost cost;
+  cost.count = count;
+  if (!RunCopyCost(options, pristine, work, cost)) return false;
+  costs.push_back(cost);
   fs::remove_all(work);
   fs::remove_all(pristine);
   if (!bench::SqliteAvailable()) return true;
@@ -217,6 +282,20 @@ void PrintTable(const Options& options, const std::vector<Row>& rows) {
   }
 }
 
+void PrintCopyCosts(const Options& options, const std::vector<CopyCost>& costs) {
+  std::printf("\nthe copies that make a run undoable, with %u frames (seconds):\n", ProgramsFrames(options));
+  std::printf("%9s %10s %12s %12s %8s  %s\n", "records", "copies", "run without", "run with", "added", "result");
+  for (const CopyCost& cost : costs) {
+    const double without = cost.without.result.seconds;
+    const double added = (cost.with.result.seconds - without) / without;
+    const bool expected = cost.copies.asExpected && cost.without.asExpected && cost.with.asExpected;
+    std::printf("%9u %10.2f %12.2f %12.2f %7.1f%%  %s, %s\n", cost.count, cost.copies.result.seconds, without,
+                cost.with.result.seconds, 100 * added, expected ? "as expected" : "NOT AS EXPECTED",
+                added <= kGoalCopyShare ? "meets the goal" : "misses the goal");
+  }
+  std::printf("goal: the copies add at most %.0f%% to a run\n", 100 * kGoalCopyShare);
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -262,11 +341,13 @@ int main(int argc, char** argv) {
               bench::kAreaCount, bench::SqliteJobDescription().c_str());
   std::fflush(stdout);
   std::vector<Row> rows;
+  std::vector<CopyCost> costs;
   bool ok = true;
   for (uint32_t count : options.sizes)
-    if (!(ok = RunSize(options, directory, count, rows))) break;
+    if (!(ok = RunSize(options, directory, count, rows, costs))) break;
   fs::remove_all(directory);
   if (!ok) return 1;
   PrintTable(options, rows);
+  PrintCopyCosts(options, costs);
   return 0;
 }

@@ -17,8 +17,10 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kSlice = 32 << 20;        // bytes per copy_file_range call, so progress shows
-constexpr size_t kBufferSize = 1 << 20;    // bytes per read and write when the kernel cannot copy
+// Bytes per copy_file_range call and per read and write when the kernel
+// cannot copy: small enough that a slice is still in the processor's cache
+// when it is read back, and that its writing to disk overlaps the next one.
+constexpr size_t kSlice = 1 << 20;
 
 // copy_file_range cannot serve these two files (another file system kind, an
 // old kernel, a special file): reads and writes can.
@@ -32,7 +34,7 @@ struct CopyState {
   int64_t total;
   int64_t& copied;
   bool& noRoom;
-  const CopyProgress& progress;
+  const CopySlice& sliceDone;
 };
 
 int NoRoom(CopyState& copy) {
@@ -48,9 +50,15 @@ int SliceFault(CopyState& copy) {
   return fault;
 }
 
-// The rest of the file through a buffer; `done` is set at the end.
+void Landed(CopyState& copy, int64_t length) {
+  const int64_t offset = copy.copied;
+  copy.copied += length;
+  if (copy.sliceDone) copy.sliceDone(offset, length, copy.total);
+}
+
+// The rest of the file through a buffer.
 int CopyByBuffer(CopyState& copy) {
-  std::vector<uint8_t> buffer(kBufferSize);
+  std::vector<uint8_t> buffer(kSlice);
   for (;;) {
     if (int fault = SliceFault(copy)) return fault;
     if (copy.noRoom) return 0;
@@ -59,31 +67,29 @@ int CopyByBuffer(CopyState& copy) {
     if (got < 0) return DosErrorFromErrno(errno, {}, false);
     if (got == 0) return 0;
     for (ssize_t put = 0; put < got;) {
-      ssize_t written = ::pwrite(copy.to, buffer.data() + put, static_cast<size_t>(got - put), copy.copied);
+      ssize_t written = ::pwrite(copy.to, buffer.data() + put, static_cast<size_t>(got - put), copy.copied + put);
       if (written < 0 && errno == EINTR) continue;
       if (written < 0 && IsDiskFull(errno)) return NoRoom(copy);
       if (written < 0) return DosErrorFromErrno(errno, {}, false);
       if (written == 0) return NoRoom(copy);
       put += written;
-      copy.copied += written;
     }
-    if (copy.progress) copy.progress(copy.copied, copy.total);
+    Landed(copy, got);
   }
 }
 
 }  // namespace
 
-int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopyProgress& progress) {
+int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopySlice& sliceDone) {
   copied = 0;
   noRoom = false;
   struct stat info;
   if (::fstat(fromHandle, &info) != 0) return DosErrorFromErrno(errno, {}, false);
-  CopyState copy{fromHandle, toHandle, info.st_size, copied, noRoom, progress};
+  CopyState copy{fromHandle, toHandle, info.st_size, copied, noRoom, sliceDone};
   if (int fault = SliceFault(copy)) return fault;
   if (noRoom) return 0;
   if (copy.total > 0 && ::ioctl(toHandle, FICLONE, fromHandle) == 0) {
-    copied = copy.total;
-    if (progress) progress(copied, copy.total);
+    Landed(copy, copy.total);
     return 0;
   }
   for (;;) {
@@ -94,17 +100,16 @@ int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, 
     if (moved < 0 && KernelCopyRefused(errno)) return CopyByBuffer(copy);
     if (moved < 0) return DosErrorFromErrno(errno, {}, false);
     if (moved == 0) return 0;
-    copied += moved;
-    if (progress) progress(copied, copy.total);
+    Landed(copy, moved);
     if (int fault = SliceFault(copy)) return fault;
     if (noRoom) return 0;
   }
 }
 
-int OsStartWriteback(int handle) {
+int OsStartWriteback(int handle, int64_t offset, int64_t length) {
   if (int fault = NextFileFault(OsHandlePath(handle))) return fault;
   // A file system without the call has nothing started early; the commit still does all.
-  if (::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
+  if (::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
       errno != ESPIPE)
     return DosErrorFromErrno(errno, {}, false);
   return 0;

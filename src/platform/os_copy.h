@@ -3,26 +3,29 @@
 // where it can: a clone that shares the blocks on a file system that offers
 // one, else copy_file_range in slices, else reads and writes. Used for the
 // copies a processing run keeps of the files it changes, which may be large
-// (the file database).
+// (the file database), and to put them back.
 #include <cstdint>
 #include <functional>
 
 namespace platform {
 
-// Called after each slice with the bytes copied so far and the size the
-// source had when the copy began.
-using CopyProgress = std::function<void(int64_t copied, int64_t total)>;
+// Called after each slice lands in the destination, with where it lies
+// there and the size the source had when the copy began. The slice is then
+// still in memory, which makes it the cheapest moment to read it back (to
+// hash it) and to start it towards the disk.
+using CopySlice = std::function<void(int64_t offset, int64_t length, int64_t total)>;
 
 // Copies the source from its first byte to its end onto the destination from
 // its first byte (the destination should be empty). Returns 0 or the DOS
 // error of the failure. `noRoom` is set when the destination's disk (or
 // quota, or file size limit) had no room for the rest: then `copied` bytes
 // are there and the copy is not whole.
-int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopyProgress& progress);
+int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, const CopySlice& sliceDone);
 
-// Starts writing the file's data to its disk without waiting for it, so that
-// a commit later (OsCommit) has less left to wait for while other work goes
-// on meanwhile. It promises nothing about the disk: only OsCommit does.
-int OsStartWriteback(int handle);
+// Starts writing `length` bytes of the file from `offset` to its disk
+// without waiting for them, so that they are written while other work goes
+// on and a commit later (OsCommit) has less left to wait for. It promises
+// nothing about the disk: only OsCommit does.
+int OsStartWriteback(int handle, int64_t offset, int64_t length);
 
 }  // namespace platform

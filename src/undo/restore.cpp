@@ -8,11 +8,11 @@
 #include "platform/dos_error.h"
 #include "platform/error_report.h"
 #include "platform/failures.h"
-#include "platform/os_copy.h"
 #include "platform/os_directory.h"
 #include "platform/os_file.h"
 #include "undo/file_state.h"
 #include "undo/file_steps.h"
+#include "undo/hashed_copy.h"
 #include "undo/progress_window.h"
 #include "undo/run_directory.h"
 #include "undo/run_files.h"
@@ -76,7 +76,8 @@ void CheckCopy(size_t index, const RecordedFile& file, ProgressWindow& window) {
   if (!(state == file.before)) platform::ReportError("Damaged copy, nothing was put back: " + copy, true);
 }
 
-// Rule 1.
+// Rule 1. The new file is checked against the hash as it is written, so
+// one that does not match never takes the file's place.
 void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
   const std::string copyPath = CopyPath(index, file.path);
   const std::string temporary = file.path + ".RESTORE";
@@ -86,25 +87,20 @@ void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
   CheckStep(platform::OsRemoveLeftover(temporary), "removing " + temporary);
   host::RecordFile restored{temporary, 1, -1};
   CheckStep(platform::OsCreateNew(temporary, kPrivateFileMode, restored.handle), "creating " + temporary);
-  int64_t copied = 0;
-  bool noRoom = false;
-  CheckStep(platform::OsCopyFileData(copy, restored.handle, copied, noRoom,
-                                     [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
-            "copying " + copyPath);
+  bool whole = true;
+  const FileState written = CopyWithHash(copy, restored.handle, temporary, window, whole);
   CheckStep(platform::OsClose(copy), "closing " + copyPath);
-  if (noRoom) {
+  if (!whole || !(written == file.before)) {
     host::CloseRecordFile(restored);
     CheckStep(platform::OsErase(temporary), "erasing " + temporary);
-    platform::ReportError("No room to put back: " + file.path, true);
+    platform::ReportError(whole ? "Not as its copy when put back: " + file.path : "No room to put back: " + file.path,
+                          true);
   }
   CheckStep(platform::OsCommit(restored.handle), "committing " + temporary);
   host::GiveOwnership(restored, file.ownership, file.path);
   host::CloseRecordFile(restored);
   CheckStep(platform::OsRename(temporary, file.path), "renaming " + temporary);
   CheckStep(platform::OsCommitDirectory(file.path), "syncing the directory of " + file.path);
-  FinishFile(window, file.before.size);
-  if (!(CurrentState(file.path, [&](int64_t bytes) { ShowBytes(window, bytes); }) == file.before))
-    platform::ReportError("Not as its copy after it was put back: " + file.path, true);
   FinishFile(window, file.before.size);
 }
 
@@ -162,7 +158,7 @@ void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
   }
   int64_t total = 0;
   for (size_t i = 0; i < record.files.size(); ++i)
-    if (plan.actions[i] == FileAction::kPutBack) total += 3 * record.files[i].before.size;
+    if (plan.actions[i] == FileAction::kPutBack) total += 2 * record.files[i].before.size;
   ProgressWindow window = OpenProgressWindow("Putting the host files back!", total);
   for (size_t i = 0; i < record.files.size(); ++i)
     if (plan.actions[i] == FileAction::kPutBack) CheckCopy(i, record.files[i], window);

@@ -5,9 +5,9 @@
 //
 // Rules:
 //  (1) A file is put back by copying its copy to NAME.RESTORE beside it,
-//      syncing that, giving it the owner, group and mode the file had before
-//      the run, renaming it over the file and syncing the directory; then the
-//      file is read again and must have the hash the copy had. A file that
+//      which must have the hash the file had before the run as it is
+//      written, syncing that, giving it the owner, group and mode the file
+//      had, renaming it over the file and syncing the directory. A file that
 //      was not there before the run is removed (only ever a plain file).
 //  (2) A file already as it was before the run is left alone, so a restore
 //      that stopped part way is simply started again and finishes the job.

@@ -15,12 +15,12 @@
 #include "platform/error_report.h"
 #include "platform/failures.h"
 #include "platform/file_ownership.h"
-#include "platform/os_copy.h"
 #include "platform/os_directory.h"
 #include "platform/os_file.h"
 #include "ui/text.h"
 #include "undo/file_state.h"
 #include "undo/file_steps.h"
+#include "undo/hashed_copy.h"
 #include "undo/progress_window.h"
 #include "undo/run_directory.h"
 #include "undo/run_files.h"
@@ -90,10 +90,10 @@ std::vector<RecordedArea> AreasOfTheRun() {
 }
 
 // Copies `file.path` to `copyPath` and sets what the record keeps of it
-// before the run: the copy's own state (so the hash is of exactly the bytes
-// a restore puts back) and the file's ownership. The copy's writing to disk
-// is started and it is left open in `copies`, to be committed with the rest.
-// False when the copy's disk has no room.
+// before the run: the state of the copy as written (so the hash is of exactly
+// the bytes a restore puts back) and the file's ownership. The copy is left
+// open in `copies`, to be committed with the rest. False when the copy's
+// disk has no room.
 bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenCopy>& copies, ProgressWindow& window) {
   int source = -1;
   if (!OpenToReadIfThere(file.path, source)) return true;
@@ -103,17 +103,11 @@ bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenC
   OpenCopy copy{copyPath, -1};
   CheckStep(platform::OsCreateNew(copyPath, kPrivateFileMode, copy.handle), "creating " + copyPath);
   copies.push_back(copy);
-  int64_t copied = 0;
-  bool noRoom = false;
-  CheckStep(platform::OsCopyFileData(source, copy.handle, copied, noRoom,
-                                     [&](int64_t bytes, int64_t) { ShowBytes(window, bytes); }),
-            "copying " + file.path);
+  bool whole = true;
+  file.before = CopyWithHash(source, copy.handle, copyPath, window, whole);
   CheckStep(platform::OsClose(source), "closing " + file.path);
-  if (noRoom) return false;
-  CheckStep(platform::OsStartWriteback(copy.handle), "writing " + copyPath);
-  file.before = StateOfOpenFile(copy.handle, copyPath);
   FinishFile(window, file.before.size);
-  return true;
+  return whole;
 }
 
 // Every copy committed to disk (rule 2 of run_directory.h) and closed.

@@ -230,6 +230,19 @@ TEST_F(UndoRunTest, ADamagedRunRecordStopsTheStartAndChangesNothing) {
   }
 }
 
+TEST_F(UndoRunTest, ADamagedCopyPutsNothingBack) {
+  ProcessUntilAFault();
+  const std::string copy = home.path + "DOVETAL.RUN/01-ALLFILES.DAT";  // the pass changed ALLFILES
+  std::vector<uint8_t> bytes = ReadFileBytes(copy);
+  bytes[100] ^= 1;
+  WriteFileBytes(copy, bytes);
+  const Files left = PlainFilesIn(home.path);
+  EXPECT_EQ(Run({'y', 'x'}, {home.path}), 0);
+  EXPECT_NE(ErrorLog().find("\r\nDamaged copy, nothing was put back: " + copy + "\r\n"), std::string::npos) << ErrorLog();
+  EXPECT_EQ(PlainFilesIn(home.path), left);
+  EXPECT_NE(RecordText().find("state running"), std::string::npos);
+}
+
 TEST_F(UndoRunTest, NoEndsTheProgramWithNothingChanged) {
   ProcessUntilAFault();
   const Files left = PlainFilesIn(home.path);

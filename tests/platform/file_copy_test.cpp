@@ -24,14 +24,19 @@ struct FileCopyTest : ::testing::Test {
   support::TempDir dir;
   void TearDown() override { platform::DisarmFileFault(); }
 
-  // Copies `source` to a new file `target`; returns the bytes copied.
+  // Copies `source` to a new file `target`; returns the bytes copied, and in
+// `progress` where each slice ended.
   int64_t Copy(const std::string& source, const std::string& target, bool& noRoom, std::vector<int64_t>& progress) {
     int from = -1, to = -1;
     EXPECT_EQ(platform::OsOpen(source, true, from), 0);
     EXPECT_EQ(platform::OsCreateNew(target, 0600, to), 0);
     int64_t copied = 0;
-    EXPECT_EQ(platform::OsCopyFileData(from, to, copied, noRoom, [&](int64_t done, int64_t) { progress.push_back(done); }),
-              0);
+    // The slices follow each other from the first byte.
+    auto slice = [&](int64_t offset, int64_t length, int64_t) {
+      EXPECT_EQ(offset, progress.empty() ? 0 : progress.back());
+      progress.push_back(offset + length);
+    };
+    EXPECT_EQ(platform::OsCopyFileData(from, to, copied, noRoom, slice), 0);
     platform::OsClose(from);
     platform::OsClose(to);
     return copied;
@@ -77,7 +82,7 @@ TEST_F(FileCopyTest, CopiesAcrossFileSystems) {
   std::filesystem::remove(source);
   EXPECT_FALSE(noRoom);
   EXPECT_EQ(support::ReadFileBytes(dir.path + "copy"), bytes);
-  EXPECT_EQ(progress.size(), 2u) << "one progress call a buffer";
+  EXPECT_EQ(progress.size(), 2u) << "one slice a buffer";
 }
 
 TEST_F(FileCopyTest, AFullDiskStopsTheCopyAndSaysSo) {
