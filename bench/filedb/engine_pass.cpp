@@ -63,6 +63,10 @@ int CheckFindings(const std::string& base) {
 
 }  // namespace
 
+void CountReports() { platform::InstallErrorHandler(CountError); }
+
+int ReportsCounted() { return errorsReported; }
+
 bool StartEngine(uint16_t frames) {
   isam::stationNumber = 1;
   app::StartEngine(frames);
@@ -93,7 +97,7 @@ bool BuildEngineDatabase(const std::string& databaseDir, uint32_t count, uint16_
 
 bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, JobResult& result) {
   if (!StartEngine(frames)) return false;
-  platform::InstallErrorHandler(CountError);
+  CountReports();
   ui::InitScreen();
   SetMakewildRecord(databaseDir);
   filedb::OpenFileDatabase();

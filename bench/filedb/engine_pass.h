@@ -18,6 +18,11 @@ struct JobResult {
   int findings = -1;          // what the check afterwards found; -1 not run
 };
 
+// From now on every report (platform::ReportError) is printed on standard
+// error and counted; ReportsCounted() says how many came.
+void CountReports();
+int ReportsCounted();
+
 // Starts the engine as the program does (app::StartEngine) with a page stack
 // of `frames` frames, 8 being the smallest. False (after a message) when it
 // cannot start or memory holds fewer frames.

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string_view>
 #include <vector>
 
 #include "app/shell.h"
@@ -23,7 +22,6 @@
 #include "host/update_area_counts.h"
 #include "isam/engine.h"
 #include "platform/counted_string.h"
-#include "platform/error_report.h"
 #include "platform/little_endian.h"
 #include "support/peak_memory.h"
 #include "ui/screen.h"
@@ -36,14 +34,6 @@ namespace {
 
 constexpr int kConferences = 10;
 constexpr int kLevels = 10;
-
-int errorsReported = 0;
-
-void CountError(std::string_view message, bool fatal, std::string_view reason) {
-  ++errorsReported;
-  std::fprintf(stderr, "bench_filedb: %s error: %.*s %.*s\n", fatal ? "fatal" : "non-fatal",
-               static_cast<int>(message.size()), message.data(), static_cast<int>(reason.size()), reason.data());
-}
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -105,7 +95,7 @@ void StepsWithoutCopies() {
 
 bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, RunPart part, JobResult& result) {
   if (!WriteHostFiles(homeDir, count) || !StartEngine(frames)) return false;
-  platform::InstallErrorHandler(CountError);
+  CountReports();
   ui::InitScreen();
   host::OverrideActionLogDirectory(homeDir);
   host::homeDir = homeDir;
@@ -125,7 +115,7 @@ bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, 
   result.removed = filedb::filesRemoved;
   result.renumbered = filedb::filesRenumbered;
   result.visited = part == RunPart::copies ? 0 : host::fileCount;
-  result.errors = errorsReported;
+  result.errors = ReportsCounted();
   if (filedb::fileDbOpen) filedb::CloseFileDatabase();
   isam::RecordBufferFree();
   isam::IsamExit();
