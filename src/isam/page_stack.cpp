@@ -129,6 +129,16 @@ void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
   MakeMostRecent(frame);
 }
 
+// The write-ahead rule: a page whose before-image sits in the journal is
+// overwritten on disk only once the DIA file is on disk. False when that
+// flush failed.
+bool FlushJournalAhead(const PageFrame& frame) {
+  IsamFile& file = *frame.owner;
+  if (!file.journalMode || !IsSingleUser(file) || !frame.journaled) return true;
+  FlushJournal(file);
+  return IsamStatus.ok;
+}
+
 }  // namespace
 
 bool MakeFrameTable(uint16_t frames) {
@@ -197,6 +207,8 @@ void MarkPageDirty(IndexPage* page) {
 
 void FreePage(IndexPage* page) {
   PageFrame* frame = page->frame;
+  // The release writes the chain's link over the page on disk.
+  if (!FlushJournalAhead(*frame)) return;
   ReleasePageNumber(*frame->owner, frame->pageNumber, frame->keyNumber);
   EmptyFrame(frame);
   if (frame != ringHead) {
@@ -211,10 +223,7 @@ void FreePage(IndexPage* page) {
 void WritePage(IndexPage* page, bool keepPacked) {
   PageFrame* frame = page->frame;
   IsamFile& file = *frame->owner;
-  if (file.journalMode && IsSingleUser(file) && frame->journaled) {
-    FlushJournal(file);
-    if (!IsamStatus.ok) return;
-  }
+  if (!FlushJournalAhead(*frame)) return;
   const KeyDescriptor& key = KeyOf(*frame);
   uint32_t count = std::min<uint32_t>(ItemCount(*page), kMaxItems);
   frame->dirty = false;

@@ -66,7 +66,6 @@ struct PageReservation {
   int used = 0;   // pages handed out, the first `used` of them
   int32_t pages[kMostPages] = {};
   bool fromFreeChain[kMostPages] = {};
-  int32_t freeHeadAfter[kMostPages] = {};
 };
 
 // Key number 1..keyCount.
