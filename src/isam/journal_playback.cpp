@@ -163,10 +163,10 @@ void RollbackJournal(IsamFile& file) {
   if (file.readOnly) return SetFailure(kRollbackReadOnly);
   ResetStatus();
   DiscardPages(file);  // no page of the failed change may be written later
-  FileWriteAt(file.diaFile, 0, 1, &kDiaPlaceholder);
-  if (!IsamStatus.ok) return SetFailure(kRollbackFailed);
   Playback check{file, false};
   if (PlayRecords(check) == Step::kFailed) return SetFailure(kRollbackFailed);
+  FileWriteAt(file.diaFile, 0, 1, &kDiaPlaceholder);
+  if (!IsamStatus.ok) return SetFailure(kRollbackFailed);
   Playback playback{file, true};
   if (PlayRecords(playback) == Step::kFailed) return SetFailure(kRollbackFailed);
   if (IsSingleUser(file)) ForcePlaybackToDisk(file, playback);

@@ -55,4 +55,15 @@ void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange) 
   if (IsamStatus.ok && singleUser) ForceToDisk(file, file.indexFile);
 }
 
+void EndKeyChange(KeyChangeJournal& journal, int16_t undoneCode) {
+  IsamFile& file = journal.file;
+  if (!file.journalMode) return;
+  if (IsamStatus.code != kOk) {
+    KeyDescriptor& key = file.keys[journal.keyNumber];
+    DecodeKeyHeader(journal.headerImage, key);
+    key.headerDirty = 0;
+  }
+  EndJournaledChange(file, undoneCode);
+}
+
 }  // namespace isam

@@ -36,4 +36,10 @@ void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage);
 // to disk when single-user. Stops at the first failure.
 void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange);
 
+// After the change (journal mode only): empties the journal, or after a
+// failure plays it back, the key's descriptor taking its kept before-image
+// (a failure can come between a page allocation and the header record), and
+// reports `undoneCode`.
+void EndKeyChange(KeyChangeJournal& journal, int16_t undoneCode);
+
 }  // namespace isam

@@ -136,7 +136,7 @@ void IndexDelete(IsamFile* file, int keyNumber, int32_t dataReference, std::stri
     Deletion deletion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
     Delete(deletion);
     NoteFailedChange(*file);
-    if (file->journalMode) EndJournaledChange(*file, kIndexDeleteRolledBack);
+    EndKeyChange(deletion.journal, kIndexDeleteRolledBack);
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kEntryNotFound);
   }
   LeaveCall(file);

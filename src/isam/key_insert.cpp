@@ -183,7 +183,7 @@ void IndexAdd(IsamFile* file, int keyNumber, int32_t dataReference, std::string_
       Insertion insertion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
       Insert(insertion);
       NoteFailedChange(*file);
-      if (file->journalMode) EndJournaledChange(*file, kIndexAddRolledBack);
+      EndKeyChange(insertion.journal, kIndexAddRolledBack);
     }
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kDuplicateKey);
   }

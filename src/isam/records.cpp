@@ -75,29 +75,36 @@ void AddRecord(IsamFile& file, int32_t& recordNumber, const void* buffer) {
   WriteHeaderInJournalMode(file);
 }
 
-void DeleteRecord(IsamFile& file, int32_t recordNumber) {
+// The record's first bytes, which the chain's link takes, are kept in
+// `firstBytes`; true once they are.
+bool DeleteRecord(IsamFile& file, int32_t recordNumber, uint8_t* firstBytes) {
   if (file.journalMode) BeginJournaledChange(file);
-  if (!IsamStatus.ok) return;
+  if (!IsamStatus.ok) return false;
   MarkModified(file);
-  if (!IsamStatus.ok) return;
-  uint8_t firstBytes[4];
+  if (!IsamStatus.ok) return false;
+  bool kept = false;
   if (file.journalMode) {
     uint8_t image[kHeaderImageSize];
     TakeHeaderImage(file, 0, image);
     FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
-    if (!IsamStatus.ok) return;
+    if (!IsamStatus.ok) return false;
+    kept = true;
     JournalRecordDeletion(file, image, recordNumber, platform::ReadI32(firstBytes));
     FlushJournalOfRecordChange(file);
-    if (!IsamStatus.ok) return;
+    if (!IsamStatus.ok) return kept;
   }
   ReleasePageNumber(file, recordNumber, 0);
   if (IsamStatus.ok) WriteHeaderInJournalMode(file);
-  if (IsamStatus.ok || !file.journalMode) return;
-  // The chain's link took the record's first bytes; they are put back here
-  // too, for bytes the journal could not carry.
-  IsamStatusRecord failure = IsamStatus;
+  return kept;
+}
+
+// After a deletion was played back: the journal put the first bytes back
+// unless they read as -2; they are put back here in any case.
+void PutBackFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* firstBytes) {
+  ResetStatus();
   FileWriteAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
-  IsamStatus = failure;
+  if (IsamStatus.ok && IsSingleUser(file)) ForceToDisk(file, file.dataFile);
+  SetFailure(IsamStatus.ok ? kRecordDeleteRolledBack : kRollbackFailed);
 }
 
 }  // namespace
@@ -138,9 +145,13 @@ void RecordDelete(IsamFile* file, int32_t recordNumber) {
     if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) {
       SetFailure(kRecordNumberOutOfRange);
     } else {
-      DeleteRecord(*file, recordNumber);
+      uint8_t firstBytes[4];
+      bool kept = DeleteRecord(*file, recordNumber, firstBytes);
       NoteFailedChange(*file);
-      if (file->journalMode) EndJournaledChange(*file, kRecordDeleteRolledBack);
+      if (file->journalMode) {
+        EndJournaledChange(*file, kRecordDeleteRolledBack);
+        if (kept && IsamStatus.code == kRecordDeleteRolledBack) PutBackFirstBytes(*file, recordNumber, firstBytes);
+      }
     }
   }
   LeaveCall(file);
