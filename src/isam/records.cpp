@@ -98,6 +98,24 @@ bool DeleteRecord(IsamFile& file, int32_t recordNumber, uint8_t* firstBytes) {
   return kept;
 }
 
+void GiveBackRecord(IsamFile& file) {
+  if (file.journalMode) BeginJournaledChange(file);
+  if (!IsamStatus.ok) return;
+  MarkModified(file);
+  if (!IsamStatus.ok) return;
+  if (file.journalMode) {
+    uint8_t image[kHeaderImageSize];
+    TakeHeaderImage(file, 0, image);
+    JournalHeader(file, 0, image, kNoFreeChainValue);
+    FlushJournalOfRecordChange(file);
+    if (!IsamStatus.ok) return;
+  }
+  KeyDescriptor& entry = file.keys[0];
+  --entry.allocCount;
+  entry.headerDirty = 1;
+  WriteHeaderInJournalMode(file);
+}
+
 // After a deletion was played back: the journal put the first bytes back
 // unless they read as -2; they are put back here in any case.
 void PutBackFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* firstBytes) {
@@ -152,6 +170,20 @@ void RecordDelete(IsamFile* file, int32_t recordNumber) {
         EndJournaledChange(*file, kRecordDeleteRolledBack);
         if (kept && IsamStatus.code == kRecordDeleteRolledBack) PutBackFirstBytes(*file, recordNumber, firstBytes);
       }
+    }
+  }
+  LeaveCall(file);
+}
+
+void RecordGiveBack(IsamFile* file, int32_t recordNumber) {
+  EnterCall(file, kClassRecordChange);
+  if (IsamStatus.ok) {
+    if (recordNumber < 1 || recordNumber != file->keys[0].allocCount) {
+      SetFailure(kRecordNumberOutOfRange);
+    } else {
+      GiveBackRecord(*file);
+      NoteFailedChange(*file);
+      if (file->journalMode) EndJournaledChange(*file, kRecordDeleteRolledBack);
     }
   }
   LeaveCall(file);

@@ -7,7 +7,9 @@
 //    every page, free chains, records), sound, with a DIA file of one byte,
 //    and the same call made again succeeds. Only the last operation, forcing
 //    the emptied journal to disk, comes after the change is complete: then
-//    the change stands and the call reports the failure.
+//    the change stands and the call reports the failure. A put or delete of
+//    a variable-length record, made of several record operations, reports
+//    the code of the one that failed and is undone whatever k is.
 //  - for good: from the k-th operation on every operation fails, as when the
 //    machine stops there, and the call's playback fails too (10180). Three
 //    disks are opened afterwards and must be sound, with a DIA file of one
@@ -33,7 +35,7 @@ struct SweptChange {
   const char* name;
   std::function<void(class JournalSweepTest&)> setup;  // on the open database, plain mode
   std::function<void(IsamFile*)> change;
-  int16_t undoneCode;
+  int16_t undoneCode;         // 0: a variable-length record operation
   bool lastingFaults = true;  // false: only the once-failing sweep applies
 };
 
@@ -41,6 +43,7 @@ class JournalSweepTest : public JournalTest {
  public:
   using JournalTest::AddFreePages;
   using JournalTest::AddRecords;
+  using JournalTest::AddVarRecords;
   using KeyTreeTest::Add;
   using KeyTreeTest::BuildTwoLevelTree;
   isam::IsamFile*& Database() { return file; }
@@ -88,8 +91,11 @@ class JournalSweepTest : public JournalTest {
     platform::DisarmFileFault();
     EXPECT_EQ(DiaBytes().size(), 1u) << context;
     ExpectSoundDia(file, context);
-    if (k < operations) {
-      EXPECT_EQ(status.code, swept.undoneCode) << context;
+    if (k < operations || swept.undoneCode == 0) {
+      EXPECT_FALSE(status.ok) << context;
+      if (swept.undoneCode != 0) {
+        EXPECT_EQ(status.code, swept.undoneCode) << context;
+      }
       ExpectSameImage(before, Image(), context);
       swept.change(file);
       EXPECT_TRUE(IsamStatus.ok) << context << ": made again " << IsamStatus.code;
@@ -231,6 +237,34 @@ TEST_F(JournalSweepTest, RecordAddsAndDeletes) {
        [](IsamFile* file) { RecordDelete(file, 4); }, kRecordDeleteRolledBack, false},
   };
   for (const SweptChange& change : changes) Sweep(change);
+}
+
+// Variable-length records of 32-byte sections: 26 bytes in the first, 25 in
+// each continuation, so 20 bytes take one section and 70 take three.
+TEST_F(JournalSweepTest, VariableLengthRecordPutsAndDeletes) {
+  auto put = [](int32_t number, uint16_t length, uint8_t fill) {
+    return [=](IsamFile* file) {
+      std::vector<uint8_t> bytes(length, fill);
+      VarRecordPut(file, number, bytes.data(), length);
+    };
+  };
+  const SweptChange changes[] = {
+      {"a longer record, its sections appended", [](auto& t) { t.AddVarRecords({20, 20, 20}); }, put(2, 70, 'L'), 0},
+      {"a longer record, one section reused and one appended",
+       [](auto& t) {
+         t.AddVarRecords({20, 20, 20, 20});
+         RecordDelete(t.Database(), 4);
+       },
+       put(2, 70, 'L'), 0},
+      {"a shorter record over a longer one", [](auto& t) { t.AddVarRecords({70, 20}); }, put(1, 20, 'S'), 0},
+      {"a record of as many sections over another", [](auto& t) { t.AddVarRecords({70, 20}); }, put(1, 70, 'N'), 0},
+      {"a record of three sections deleted", [](auto& t) { t.AddVarRecords({70, 20}); },
+       [](IsamFile* file) { VarRecordDelete(file, 1); }, 0},
+  };
+  for (SweptChange change : changes) {
+    change.lastingFaults = false;  // a machine that stops half way may leave sections no record uses
+    Sweep(change);
+  }
 }
 
 }  // namespace

@@ -35,6 +35,18 @@ void JournalTest::AddRecords(int count) {
   }
 }
 
+void JournalTest::AddVarRecords(const std::vector<uint16_t>& lengths) {
+  const std::vector<uint8_t> empty(kJournalRecordLength, 0);  // no data, no continuation
+  for (uint16_t length : lengths) {
+    int32_t number = 0;
+    RecordAdd(file, number, empty.data());
+    ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+    std::vector<uint8_t> bytes(length, static_cast<uint8_t>('a' + number % 26));
+    VarRecordPut(file, number, bytes.data(), length);
+    ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  }
+}
+
 void JournalTest::AddFreePages(int count) {
   std::vector<int32_t> pages(static_cast<size_t>(count));
   for (int32_t& number : pages) ASSERT_NE(NewPage(*file, 1, number), nullptr) << IsamStatus.code;

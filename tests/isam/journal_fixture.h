@@ -10,6 +10,7 @@
 #include "database_image.h"
 #include "isam/journal.h"
 #include "isam/records.h"
+#include "isam/var_records.h"
 #include "key_tree_fixture.h"
 
 namespace isam_test {
@@ -26,6 +27,9 @@ class JournalTest : public KeyTreeTest {
   // Record i's content: its number and a letter.
   static std::vector<uint8_t> RecordContent(int i);
   void AddRecords(int count);  // records 1..count (on an empty data file)
+  // Variable-length records of the given lengths, each added as an empty
+  // record and then put; record i's bytes are its number's letter.
+  void AddVarRecords(const std::vector<uint16_t>& lengths);
   // Allocates and frees `count` pages of key 1: its free chain holds them.
   void AddFreePages(int count);
 
