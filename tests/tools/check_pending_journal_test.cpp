@@ -86,7 +86,7 @@ TEST_F(CheckPendingJournalTest, SaysWhenTheJournalCannotBePlayedBack) {
   support::WriteFileBytes(dir.path + "DB.DIA", journal);
   CheckRun run = RunCheck(base());
   EXPECT_EQ(run.exitCode, 2) << run.output;
-  EXPECT_NE(run.output.find("status 10180): the journal cannot be played back"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("a journal that cannot be played back (status 10180)"), std::string::npos) << run.output;
   EXPECT_EQ(Bytes("DB.DIA"), journal);
 }
 

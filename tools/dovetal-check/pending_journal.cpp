@@ -7,6 +7,7 @@
 #include "isam/engine_file.h"
 #include "isam/network_layer.h"
 #include "isam/status.h"
+#include "isam/status_words.h"
 #include "platform/host_path.h"
 #include "platform/little_endian.h"
 
@@ -57,8 +58,8 @@ PendingJournal PlayBackInACopy(const std::string& base) {
   std::string copyBase = dir + "/DB";
   isam::IsamOpen(copy, copyBase, false, false, true, false);
   if (!isam::IsamStatus.ok) {
-    pending.failure = "the copy does not open (status " + std::to_string(isam::IsamStatus.code) + ")" +
-                      (isam::IsamStatus.code == isam::kRollbackFailed ? ": the journal cannot be played back" : "");
+    int code = isam::IsamStatus.code;
+    pending.failure = "the copy does not open: " + isam::OpenFailureWords(code) + " (status " + std::to_string(code) + ")";
     return pending;
   }
   isam::IsamClose(copy);
