@@ -183,19 +183,8 @@ bool Make(IsamFile* file, const Call& call, const Model& model, std::string& why
 // Reads the database back through the engine.
 Model ReadBack(IsamFile* file) {
   Model model;
-  for (int keyNumber = 1; keyNumber <= 2; ++keyNumber) {
-    IndexClear(file, keyNumber);
-    int32_t reference = 0;
-    std::string key;
-    for (;;) {
-      IndexNext(file, keyNumber, reference, key);
-      if (!IsamStatus.ok) break;
-      if (keyNumber == 1)
-        model.unique.insert(key);
-      else
-        model.duplicates.insert({key, reference});
-    }
-  }
+  for (const auto& entry : KeyEntries(file, 1)) model.unique.insert(entry.first);
+  for (const auto& entry : KeyEntries(file, 2)) model.duplicates.insert(entry);
   model.allocCount = file->keys[0].allocCount;
   std::set<int32_t> deleted;
   std::vector<uint8_t> record(kRecordLength);
