@@ -20,6 +20,14 @@ void AppendJournal(IsamFile& file, const uint8_t* bytes, uint32_t count) {
   FileWrite(file.diaFile, bytes, count);
 }
 
+// The frames marked journaled since their flags were last cleared, so that
+// clearing them does not walk a page stack of thousands of frames on every
+// change. A change marks a few pages a level; past the list's room the
+// clearing walks the whole ring.
+constexpr int kMostMarkedFrames = 64;
+PageFrame* markedFrames[kMostMarkedFrames];
+int markedCount = 0;  // above kMostMarkedFrames: too many to list
+
 void ForgetAllocation(IsamFile& file) {
   file.journal.pageAllocated = false;
   file.journal.takenLink = kNoFreeChainValue;
@@ -62,7 +70,15 @@ void JournalPage(IsamFile& file, IndexPage* page) {
   platform::WriteI32(record + kPageRecordHeadSize + itemsSize, frame.pageNumber);
   platform::WriteI32(record + kPageRecordHeadSize + itemsSize + 4, LeftmostChild(*page));
   AppendJournal(file, record, kPageRecordHeadSize + itemsSize + kPageRecordTrailerSize);
-  if (IsamStatus.ok) frame.journaled = true;
+  if (IsamStatus.ok) MarkJournaled(frame);
+}
+
+void MarkJournaled(PageFrame& frame) {
+  frame.journaled = true;
+  if (markedCount < kMostMarkedFrames)
+    markedFrames[markedCount++] = &frame;
+  else
+    markedCount = kMostMarkedFrames + 1;
 }
 
 void JournalHeader(IsamFile& file, int keyNumber, const uint8_t* image, int32_t freeChainValue) {
@@ -111,8 +127,13 @@ void FlushJournal(IsamFile& file) {
 }
 
 void ClearJournaledFlags() {
-  PageFrame* frame = ringHead;
-  for (uint16_t i = 0; frame != nullptr && i < frameCount; ++i, frame = frame->next) frame->journaled = false;
+  if (markedCount > kMostMarkedFrames) {
+    PageFrame* frame = ringHead;
+    for (uint16_t i = 0; frame != nullptr && i < frameCount; ++i, frame = frame->next) frame->journaled = false;
+  } else {
+    for (int i = 0; i < markedCount; ++i) markedFrames[i]->journaled = false;
+  }
+  markedCount = 0;
 }
 
 void ResetJournal(IsamFile& file) {

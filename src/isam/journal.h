@@ -79,6 +79,8 @@ void EncodeHeaderRecord(int keyNumber, const uint8_t* image, int32_t freeChainVa
 
 // Appends the page's before-image and marks its frame journaled.
 void JournalPage(IsamFile& file, IndexPage* page);
+// Marks a frame journaled: its page's before-image is in the journal.
+void MarkJournaled(PageFrame& frame);
 void JournalHeader(IsamFile& file, int keyNumber, const uint8_t* image, int32_t freeChainValue);
 // Rule (4): before record n goes on the deleted-record chain.
 void JournalRecordDeletion(IsamFile& file, const uint8_t* image, int32_t recordNumber, int32_t firstBytes);
@@ -89,6 +91,7 @@ void ForceToDisk(IsamFile& file, EngineFile& engineFile);
 // Single-user: forces the DIA file to disk when it changed; then clears every
 // frame's journaled flag.
 void FlushJournal(IsamFile& file);
+// Also before the frames themselves go (IsamExit, IsamInit).
 void ClearJournaledFlags();
 
 // Cuts the DIA file back to its placeholder byte (forced to disk when

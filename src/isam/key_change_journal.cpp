@@ -34,7 +34,7 @@ void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage) {
   if (!file.journalMode || AlreadyJournaled(journal, kHeaderMark)) return;
   int32_t takenLink = file.journal.takenLink;
   JournalHeader(file, journal.keyNumber, journal.headerImage, takenLink);
-  if (IsamStatus.ok && newPage != nullptr && takenLink != kNoFreeChainValue) newPage->frame->journaled = true;
+  if (IsamStatus.ok && newPage != nullptr && takenLink != kNoFreeChainValue) MarkJournaled(*newPage->frame);
 }
 
 void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange) {
