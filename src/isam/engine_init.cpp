@@ -74,7 +74,8 @@ void LinkBeforeHead(PageFrame* frame) {
 }
 
 void FreeAllFrames() {
-  ClearJournaledFlags();  // forgets the frames it lists
+  ClearJournaledFlags();  // both forget the frames they list
+  ForgetDirtyFrames();
   PageFrame* frame = ringHead;
   for (uint16_t i = 0; i < frameCount; ++i) {
     PageFrame* previous = frame->previous;

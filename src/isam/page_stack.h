@@ -80,6 +80,8 @@ void MarkPageDirty(IndexPage* page);
 void FreePage(IndexPage* page);
 void WritePage(IndexPage* page, bool keepPacked);
 void FlushPages(IsamFile& file, bool release);
+// Forgets the frames listed for the next flush (before the frames go).
+void ForgetDirtyFrames();
 void FlushKeyHeaders(IsamFile& file);
 void DiscardPages(IsamFile& file);
 void DiscardKeyPages(IsamFile& file, int keyNumber);
