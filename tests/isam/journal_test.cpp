@@ -2,6 +2,7 @@
 // the write-ahead rule; playing back journals that another program wrote,
 // that hold only the placeholder or the dialog area of shared use, and that
 // are damaged; the free-chain rule of a change; read-only databases.
+#include <algorithm>
 #include <cstring>
 
 #include "journal_fixture.h"
@@ -322,6 +323,41 @@ TEST_F(JournalRecordsTest, ChangeTakesOnePageFromTheFreeChain) {
     ExpectSound();
     CloseIfOpen();
   }
+}
+
+// A change in journal mode writes its pages at its end from the list of
+// pages made dirty; beside a database in plain mode with more changed pages
+// than that list holds, it walks the page stack instead, and its pages still
+// reach the disk. A page stack of some 600 frames holds them all.
+TEST_F(JournalRecordsTest, ChangesReachTheDiskBesideADatabaseWithManyChangedPages) {
+  BuildBase({40, 40});
+  IsamExit();
+  constexpr int32_t kKeptForTheDatabases = 1 << 20;
+  platform::SetNotionalHeap(600 * (kFrameBufferCharge + kFrameRecordCharge) + kKeptForTheDatabases);
+  IsamInit(0, kKeptForTheDatabases, 0);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  ASSERT_GT(frameCount, 500);
+  KeySpec keys[10] = {{8, 0}};
+  IsamCreate(Name("PLAIN"), 32, 1, keys);
+  IsamFile* plain = nullptr;
+  IsamOpen(plain, Name("PLAIN"), false, false, false, false);
+  ASSERT_TRUE(IsamStatus.ok);
+  OpenJournal();
+  for (int number = 11; number <= 13; ++number) {
+    // Keys all over the plain tree: hundreds of its pages changed in memory.
+    for (int more = 1; more <= 4000; ++more) {
+      int key = (number * 4000 + more) * 7919 % 999983;
+      IndexAdd(plain, 1, key, KeyText(key));
+    }
+    Add(number);
+    DatabaseImage image = Image();  // the disk, with no later write in between
+    EXPECT_TRUE(std::any_of(image.begin(), image.end(), [&](const std::string& line) {
+      return line.starts_with("key 1 page") && line.find(KeyText(number)) != std::string::npos;
+    })) << number;
+  }
+  ExpectSound();
+  IsamClose(plain);
+  EXPECT_TRUE(IsamStatus.ok);
 }
 
 }  // namespace
