@@ -18,6 +18,7 @@
 #include "isam/engine.h"
 #include "platform/counted_string.h"
 #include "platform/error_report.h"
+#include "platform/file_fault.h"
 #include "support/peak_memory.h"
 #include "ui/screen.h"
 
@@ -26,6 +27,10 @@ namespace bench {
 namespace {
 
 constexpr uint16_t kRecordBufferBytes = 512;
+constexpr uint8_t kJournalModeByte = 2;
+
+long syncs = 0;
+void CountSync(std::string_view) { ++syncs; }
 
 int errorsReported = 0;
 
@@ -41,11 +46,12 @@ bool EngineFailed(const char* what, uint32_t index) {
 }
 
 // The MAKEWILD record as ReadHostConfig would leave it: the file database in
-// `databaseDir`, not shared, no journal.
-void SetMakewildRecord(const std::string& databaseDir) {
+// `databaseDir`, not shared, in journal mode or not.
+void SetMakewildRecord(const std::string& databaseDir, bool journalMode) {
   host::makewildRecord.assign(host::kMakewildRecordSize, 0);
   platform::WriteCountedString(host::makewildRecord, host::kMakewildDatabaseDirOffset, databaseDir,
                                host::kMakewildDatabaseDirMaxLength);
+  if (journalMode) host::makewildRecord[host::kMakewildJournalModeOffset] = kJournalModeByte;
 }
 
 int CheckFindings(const std::string& base) {
@@ -95,20 +101,24 @@ bool BuildEngineDatabase(const std::string& databaseDir, uint32_t count, uint16_
   return true;
 }
 
-bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, JobResult& result) {
+bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, bool journalMode,
+                   JobResult& result) {
   if (!StartEngine(frames)) return false;
   CountReports();
   ui::InitScreen();
-  SetMakewildRecord(databaseDir);
+  SetMakewildRecord(databaseDir, journalMode);
   filedb::OpenFileDatabase();
   BuildAreaTable(host::areaTable);
   host::areaCount = kAreaCount;
   host::fileCount = count;
   host::listChanged = true;
 
+  platform::SetCommitObserver(CountSync);
   auto start = std::chrono::steady_clock::now();
   filedb::UpdateFileDatabase();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  platform::SetCommitObserver({});
+  result.syncs = syncs;
   result.peakKilobytes = PeakKilobytes();
   result.removed = filedb::filesRemoved;
   result.renumbered = filedb::filesRenumbered;

@@ -1,7 +1,7 @@
 #pragma once
 // The engine side: ALLFILES built through AddFileRecord (not timed), then the
 // program's own update pass over it, filedb::UpdateFileDatabase, on the
-// screen model without a terminal, in plain single-user mode.
+// screen model without a terminal, single-user, plain or in journal mode.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +16,7 @@ struct JobResult {
   long visited = 0;           // records the pass visited (fileCount afterwards)
   int errors = 0;             // reports that went to the error log
   int findings = -1;          // what the check afterwards found; -1 not run
+  long syncs = 0;             // forced writes to disk (fsync) the job asked for
 };
 
 // From now on every report (platform::ReportError) is printed on standard
@@ -33,10 +34,12 @@ bool StartEngine(uint16_t frames);
 bool BuildEngineDatabase(const std::string& databaseDir, uint32_t count, uint16_t frames);
 
 // Runs the pass on the ALLFILES in `databaseDir` as the program does after
-// the editor: the MAKEWILD record naming the directory, ALLFILES opened by
+// the editor: the MAKEWILD record naming the directory (and, with
+// `journalMode`, asking for journal mode), ALLFILES opened by
 // OpenFileDatabase, the area table of bench_records.h, fileCount = count.
 // With `check`, the database is checked afterwards as dovetal-check
 // --allfiles checks it (not timed).
-bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, JobResult& result);
+bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t frames, bool check, bool journalMode,
+                   JobResult& result);
 
 }  // namespace bench

@@ -20,16 +20,23 @@
 // program started again with --child), so each peak memory figure belongs to
 // that job alone, and every job starts from an untouched copy of the database.
 //
-// Usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [N ...]
+// Usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [--durable] [N ...]
 //   default: --frames 8,512,4096,65535 --repeat 3 and sizes 100000 1000000
 //            (8 the smallest page stack, 65535 the program's own)
-//   --repeat runs every job R times, each on a fresh copy, and shows the
-//            fastest run
-//   --check  checks every database after its job (not timed): ALLFILES as
-//            dovetal-check --allfiles does, SQLite with PRAGMA quick_check
+//   --repeat  runs every job R times, each on a fresh copy, and shows the
+//             fastest run
+//   --check   checks every database after its job (not timed): ALLFILES as
+//             dovetal-check --allfiles does, SQLite with PRAGMA quick_check
+//   --durable compares, with the first page stack size (default size
+//             100000), the pass in plain mode, the pass in journal mode and
+//             SQLite's job made durable (each record's change its own
+//             transaction, a rollback journal, synchronous=FULL), with the
+//             forced writes to disk (fsync) each asked for; the goal: journal
+//             mode costs per record no more than twice SQLite's durable job
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,12 +57,14 @@ namespace fs = std::filesystem;
 constexpr uint16_t kBuildFrames = 1024;
 constexpr double kGoalGrowth = 1.3;
 constexpr double kGoalCopyShare = 0.10;
+constexpr double kGoalDurableRatio = 2.0;
 
 struct Options {
   std::vector<uint16_t> frames{8, 512, 4096, 65535};
   std::vector<uint32_t> sizes;
   int repeat = 3;
   bool check = false;
+  bool durable = false;
 };
 
 // One row of the table: a job at one size.
@@ -83,8 +92,8 @@ constexpr RunPartName kRunParts[] = {
 // --- the child side ---------------------------------------------------------
 
 void PrintResult(const JobResult& result) {
-  std::printf("RESULT %.6f %ld %u %u %ld %d %d\n", result.seconds, result.peakKilobytes, result.removed,
-              result.renumbered, result.visited, result.errors, result.findings);
+  std::printf("RESULT %.6f %ld %u %u %ld %d %d %ld\n", result.seconds, result.peakKilobytes, result.removed,
+              result.renumbered, result.visited, result.errors, result.findings, result.syncs);
 }
 
 // --child KIND COUNT PATH FRAMES CHECK
@@ -97,9 +106,11 @@ int RunChild(char** argv) {
   JobResult result;
   bool ok = false;
   if (kind == "build-engine") ok = bench::BuildEngineDatabase(path, count, frames);
-  else if (kind == "pass") ok = bench::RunEnginePass(path, count, frames, check, result);
+  else if (kind == "pass") ok = bench::RunEnginePass(path, count, frames, check, false, result);
+  else if (kind == "pass-journal") ok = bench::RunEnginePass(path, count, frames, check, true, result);
   else if (kind == "build-sqlite") ok = bench::BuildSqliteDatabase(path, count);
-  else if (kind == "sqlite") ok = bench::RunSqliteJob(path, count, check, result);
+  else if (kind == "sqlite") ok = bench::RunSqliteJob(path, count, check, false, result);
+  else if (kind == "sqlite-durable") ok = bench::RunSqliteJob(path, count, check, true, result);
   for (const RunPartName& run : kRunParts)
     if (kind == run.kind) ok = bench::RunProcessing(path, count, frames, run.part, result);
   if (!ok) return 1;
@@ -115,10 +126,11 @@ bool Child(const std::string& kind, uint32_t count, const std::string& path, uin
                         std::to_string(count) + " '" + path + "' " + std::to_string(frames) + (check ? " 1" : " 0");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return false;
-  int fields = std::fscanf(pipe, "RESULT %lf %ld %u %u %ld %d %d", &result.seconds, &result.peakKilobytes,
-                           &result.removed, &result.renumbered, &result.visited, &result.errors, &result.findings);
+  int fields = std::fscanf(pipe, "RESULT %lf %ld %u %u %ld %d %d %ld", &result.seconds, &result.peakKilobytes,
+                           &result.removed, &result.renumbered, &result.visited, &result.errors, &result.findings,
+                           &result.syncs);
   int status = pclose(pipe);
-  if (fields == 7 && status == 0) return true;
+  if (fields == 8 && status == 0) return true;
   std::fprintf(stderr, "bench_filedb: %s of %u records failed\n", kind.c_str(), count);
   return false;
 }
@@ -205,6 +217,26 @@ bool RunCopyCost(const Options& options, const std::string& pristine, const std:
   return true;
 }
 
+// One job on ALLFILES: its row in the table, the child's kind of job and the
+// page stack it runs with.
+struct EngineJob {
+  std::string name;
+  const char* kind;
+  uint16_t frames;
+};
+
+// The engine jobs of a run: the pass with every page stack size, or with
+// --durable the pass in plain and in journal mode with the first size.
+std::vector<EngineJob> EngineJobs(const Options& options) {
+  if (options.durable)
+    return {{"plain", "pass", options.frames.front()}, {"journal mode", "pass-journal", options.frames.front()}};
+  std::vector<EngineJob> jobs;
+  for (uint16_t frames : options.frames) jobs.push_back({std::to_string(frames) + " frames", "pass", frames});
+  return jobs;
+}
+
+std::string SqliteRowName(const Options& options) { return options.durable ? "SQLite durable" : "SQLite"; }
+
 // Builds the databases of one size and runs every job on its own copies.
 bool RunSize(const Options& options, const std::string& directory, uint32_t count, std::vector<Row>& rows,
              std::vector<CopyCost>& costs) {
@@ -214,16 +246,18 @@ bool RunSize(const Options& options, const std::string& directory, uint32_t coun
   JobResult build;
   std::fprintf(stderr, "building ALLFILES of %u records...\n", count);
   if (!Child("build-engine", count, pristine, kBuildFrames, false, build)) return false;
-  for (uint16_t frames : options.frames) {
-    Row row{std::to_string(frames) + " frames", count, {}, false};
-    std::fprintf(stderr, "the pass over %u records with %u frames...\n", count, frames);
-    if (!RunJob(options, row, [&] { return CopyDatabase(pristine, work); }, "pass", work, frames)) return false;
+  for (const EngineJob& job : EngineJobs(options)) {
+    Row row{job.name, count, {}, false};
+    std::fprintf(stderr, "the pass over %u records, %s...\n", count, job.name.c_str());
+    if (!RunJob(options, row, [&] { return CopyDatabase(pristine, work); }, job.kind, work, job.frames)) return false;
     rows.push_back(row);
   }
-  CopyCost cost;
-  cost.count = count;
-  if (!RunCopyCost(options, pristine, work, cost)) return false;
-  costs.push_back(cost);
+  if (!options.durable) {
+    CopyCost cost;
+    cost.count = count;
+    if (!RunCopyCost(options, pristine, work, cost)) return false;
+    costs.push_back(cost);
+  }
   fs::remove_all(work);
   fs::remove_all(pristine);
   if (!bench::SqliteAvailable()) return true;
@@ -231,10 +265,10 @@ bool RunSize(const Options& options, const std::string& directory, uint32_t coun
   const std::string sqliteWork = directory + "work.sqlite";
   std::fprintf(stderr, "building the SQLite database of %u records...\n", count);
   if (!Child("build-sqlite", count, sqlitePristine, 0, false, build)) return false;
-  Row row{"SQLite", count, {}, false};
+  Row row{SqliteRowName(options), count, {}, false};
   std::fprintf(stderr, "the job on SQLite over %u records...\n", count);
-  if (!RunJob(options, row, [&] { return CopyFile(sqlitePristine, sqliteWork); }, "sqlite", sqliteWork, 0))
-    return false;
+  const char* kind = options.durable ? "sqlite-durable" : "sqlite";
+  if (!RunJob(options, row, [&] { return CopyFile(sqlitePristine, sqliteWork); }, kind, sqliteWork, 0)) return false;
   rows.push_back(row);
   fs::remove(sqliteWork);
   fs::remove(sqlitePristine);
@@ -296,11 +330,37 @@ void PrintCopyCosts(const Options& options, const std::vector<CopyCost>& costs) 
   std::printf("goal: the copies add at most %.0f%% to a run\n", 100 * kGoalCopyShare);
 }
 
+// Syncs per record of the database and per record the pass changed.
+void PrintDurableTable(const std::vector<Row>& rows) {
+  std::printf("\n%-15s %9s %9s %10s %13s %14s %13s  %s\n", "job", "records", "seconds", "us/record", "syncs/record",
+              "syncs/changed", "vs durable SQLite", "result");
+  for (const Row& row : rows) {
+    const Row* sqlite = Find(rows, "SQLite durable", row.count);
+    std::string ratio = sqlite != nullptr && &row != sqlite
+                            ? std::to_string(row.result.seconds / sqlite->result.seconds).substr(0, 5) + "x"
+                            : "";
+    uint32_t changed = std::max<uint32_t>(1, row.result.removed + row.result.renumbered);
+    std::printf("%-15s %9u %9.2f %10.2f %13.2f %14.2f %13s  %s\n", row.job.c_str(), row.count, row.result.seconds,
+                MicrosPerRecord(row), static_cast<double>(row.result.syncs) / row.count,
+                static_cast<double>(row.result.syncs) / changed, ratio.c_str(),
+                row.asExpected ? "as expected" : "NOT AS EXPECTED");
+  }
+  for (const Row& row : rows) {
+    const Row* sqlite = Find(rows, "SQLite durable", row.count);
+    if (row.job != "journal mode" || sqlite == nullptr) continue;
+    double ratio = row.result.seconds / sqlite->result.seconds;
+    std::printf("\n%u records: journal mode costs %.2fx SQLite's durable job per record (goal at most %.1fx): %s\n",
+                row.count, ratio, kGoalDurableRatio, ratio <= kGoalDurableRatio ? "meets the goal" : "misses the goal");
+  }
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--check") {
       options.check = true;
+    } else if (argument == "--durable") {
+      options.durable = true;
     } else if (argument == "--repeat" && i + 1 < argc) {
       options.repeat = std::atoi(argv[++i]);
       if (options.repeat < 1) return false;
@@ -320,7 +380,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.sizes.push_back(static_cast<uint32_t>(count));
     }
   }
-  if (options.sizes.empty()) options.sizes = {100000, 1000000};
+  if (options.sizes.empty()) options.sizes = options.durable ? std::vector<uint32_t>{100000} : std::vector<uint32_t>{100000, 1000000};
   return !options.frames.empty();
 }
 
@@ -330,15 +390,17 @@ int main(int argc, char** argv) {
   if (argc == 7 && std::string(argv[1]) == "--child") return RunChild(argv);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [N ...]   (8 <= F <= 65535)\n");
+    std::fprintf(stderr,
+                 "usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [--durable] [N ...]   (8 <= F <= 65535)\n");
     return 2;
   }
   std::string pattern = (fs::temp_directory_path() / "bench_filedb.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 2;
   const std::string directory = pattern + "/";
   std::printf("update pass over ALLFILES, %d areas: 10%% of the records in deleted areas, 5%% in cleared, 30%% in "
-              "moved; plain single-user mode\n%s\n",
-              bench::kAreaCount, bench::SqliteJobDescription().c_str());
+              "moved; %s\n%s\n",
+              bench::kAreaCount, options.durable ? "single-user, plain and in journal mode" : "plain single-user mode",
+              (options.durable ? bench::SqliteDurableJobDescription() : bench::SqliteJobDescription()).c_str());
   std::fflush(stdout);
   std::vector<Row> rows;
   std::vector<CopyCost> costs;
@@ -347,7 +409,11 @@ int main(int argc, char** argv) {
     if (!(ok = RunSize(options, directory, count, rows, costs))) break;
   fs::remove_all(directory);
   if (!ok) return 1;
-  PrintTable(options, rows);
-  PrintCopyCosts(options, costs);
+  if (options.durable) {
+    PrintDurableTable(rows);
+  } else {
+    PrintTable(options, rows);
+    PrintCopyCosts(options, costs);
+  }
   return 0;
 }

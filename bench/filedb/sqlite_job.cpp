@@ -14,12 +14,14 @@
 #include "host/area_table.h"
 #include "support/peak_memory.h"
 #include "support/sqlite_session.h"
+#include "support/sqlite_syncs.h"
 
 namespace bench {
 
 namespace {
 
 constexpr const char* kSettings = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;";
+constexpr const char* kDurableSettings = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
 
 constexpr const char* kSchema =
     "CREATE TABLE files(id INTEGER PRIMARY KEY, k1 BLOB NOT NULL, area INTEGER NOT NULL, word INTEGER NOT NULL,"
@@ -56,9 +58,16 @@ bool Step(sqlite3* db, sqlite3_stmt* statement, const char* what, uint64_t index
   return done || SqliteFail(db, what, index);
 }
 
-bool Open(const std::string& path, SqliteConnection& connection) {
+bool Open(const std::string& path, SqliteConnection& connection, bool durable = false) {
   if (sqlite3_open(path.c_str(), &connection.db) != SQLITE_OK) return SqliteFail(connection.db, "open", 0);
-  return SqliteExec(connection.db, kSettings);
+  return SqliteExec(connection.db, durable ? kDurableSettings : kSettings);
+}
+
+// One record's change: its own transaction in the durable job; the whole
+// job's one transaction otherwise.
+bool Change(sqlite3* db, sqlite3_stmt* statement, const char* what, int64_t id, bool durable) {
+  return (!durable || SqliteExec(db, "BEGIN")) && Step(db, statement, what, static_cast<uint64_t>(id)) &&
+         (!durable || SqliteExec(db, "COMMIT"));
 }
 
 bool Insert(sqlite3* db, sqlite3_stmt* insert, uint32_t index) {
@@ -92,6 +101,12 @@ std::string SqliteJobDescription() {
          "the whole job in one transaction";
 }
 
+std::string SqliteDurableJobDescription() {
+  return std::string("SQLite ") + sqlite3_libversion() +
+         ", durable: journal_mode=DELETE (a rollback journal), synchronous=FULL, each record's change its own "
+         "transaction";
+}
+
 bool BuildSqliteDatabase(const std::string& path, uint32_t count) {
   std::filesystem::remove(path);
   SqliteConnection connection;
@@ -109,12 +124,13 @@ bool BuildSqliteDatabase(const std::string& path, uint32_t count) {
   return SqliteExec(db, "COMMIT");
 }
 
-bool RunSqliteJob(const std::string& path, uint32_t count, bool check, JobResult& result) {
+bool RunSqliteJob(const std::string& path, uint32_t count, bool check, bool durable, JobResult& result) {
   host::AreaTable table;
   BuildAreaTable(table);
   const std::vector<uint16_t> newNumbers = NewNumberOrRemoved(table);
+  CountSqliteSyncs();
   SqliteConnection connection;
-  if (!Open(path, connection)) return false;
+  if (!Open(path, connection, durable)) return false;
   sqlite3* db = connection.db;
   SqliteStatement scan, remove, update;
   if (!SqlitePrepare(db, "SELECT id, record FROM files WHERE k1 >= ?1 ORDER BY k1", scan) ||
@@ -123,7 +139,7 @@ bool RunSqliteJob(const std::string& path, uint32_t count, bool check, JobResult
     return false;
 
   auto start = std::chrono::steady_clock::now();
-  if (!SqliteExec(db, "BEGIN") || !BindBlob(scan.statement, 1, filedb::PackKey("!.!", 9))) return false;
+  if ((!durable && !SqliteExec(db, "BEGIN")) || !BindBlob(scan.statement, 1, filedb::PackKey("!.!", 9))) return false;
   while (sqlite3_step(scan.statement) == SQLITE_ROW) {
     ++result.visited;
     int64_t id = sqlite3_column_int64(scan.statement, 0);
@@ -134,7 +150,7 @@ bool RunSqliteJob(const std::string& path, uint32_t count, bool check, JobResult
     uint16_t area = filedb::AreaNumber(record);
     if (area >= newNumbers.size() || newNumbers[area] == area) continue;
     if (newNumbers[area] == 0) {
-      if (sqlite3_bind_int64(remove.statement, 1, id) != SQLITE_OK || !Step(db, remove.statement, "delete", id))
+      if (sqlite3_bind_int64(remove.statement, 1, id) != SQLITE_OK || !Change(db, remove.statement, "delete", id, durable))
         return false;
       ++result.removed;
       continue;
@@ -145,12 +161,13 @@ bool RunSqliteJob(const std::string& path, uint32_t count, bool check, JobResult
     bool bound = sqlite3_bind_int(update.statement, 1, newNumbers[area]) == SQLITE_OK &&
                  BindBlob(update.statement, 2, KeywordColumn(record)) && BindRecord(update.statement, 3, record) &&
                  sqlite3_bind_int64(update.statement, 4, id) == SQLITE_OK;
-    if (!bound || !Step(db, update.statement, "update", id)) return false;
+    if (!bound || !Change(db, update.statement, "update", id, durable)) return false;
     ++result.renumbered;
   }
   sqlite3_reset(scan.statement);
-  if (!SqliteExec(db, "COMMIT")) return false;
+  if (!durable && !SqliteExec(db, "COMMIT")) return false;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.syncs = SqliteSyncs();
   result.peakKilobytes = PeakKilobytes();
   if (check) result.findings = SqliteQueryText(db, "PRAGMA quick_check") == "ok" ? 0 : 1;
   return CountAfterwards(db, count, result);

@@ -27,9 +27,15 @@ bool SqliteAvailable();
 // The library version and the settings, in one line.
 std::string SqliteJobDescription();
 
+// The settings of the durable job, in one line.
+std::string SqliteDurableJobDescription();
+
 // Creates the database file `path` afresh with records 0..count-1.
 bool BuildSqliteDatabase(const std::string& path, uint32_t count);
-// Runs the job on `path`; with `check`, PRAGMA quick_check afterwards (not timed).
-bool RunSqliteJob(const std::string& path, uint32_t count, bool check, JobResult& result);
+// Runs the job on `path`; with `check`, PRAGMA quick_check afterwards (not
+// timed). The durable job makes each record's change a transaction of its
+// own, with a rollback journal and every commit forced to disk
+// (journal_mode=DELETE, synchronous=FULL): the guarantee journal mode gives.
+bool RunSqliteJob(const std::string& path, uint32_t count, bool check, bool durable, JobResult& result);
 
 }  // namespace bench

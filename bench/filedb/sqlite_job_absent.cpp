@@ -10,6 +10,8 @@ std::string SqliteJobDescription() { return "SQLite comparison not built: SQLite
 
 bool BuildSqliteDatabase(const std::string&, uint32_t) { return false; }
 
-bool RunSqliteJob(const std::string&, uint32_t, bool, JobResult&) { return false; }
+std::string SqliteDurableJobDescription() { return SqliteJobDescription(); }
+
+bool RunSqliteJob(const std::string&, uint32_t, bool, bool, JobResult&) { return false; }
 
 }  // namespace bench

@@ -15,8 +15,6 @@ namespace isam {
 
 namespace {
 
-constexpr uint8_t kDiaPlaceholder = 0;
-
 // What the DIA file needs once the database's files are open.
 enum class DiaState { kDialogArea = 0, kEmptyJournal = 1, kJournalToPlayBack = 2 };
 
@@ -99,7 +97,11 @@ DiaState DecideDiaState(OpenAttempt& attempt, int64_t dialogSize) {
     uint8_t mark[2];
     FileReadAt(attempt.dia, 1, 2, mark);
     if (!IsamStatus.ok) return state;
-    if (platform::ReadU16(mark) == kDialogMark) state = DiaState::kDialogArea;
+    // A dialog area that a journal-mode open without shared use keeps would
+    // hide the journal behind its mark: it is played back (to the mark, so
+    // nothing) and cut back, and the journal starts at offset 1.
+    bool keptAsDialogArea = attempt.multiUser || !attempt.journalMode;
+    if (platform::ReadU16(mark) == kDialogMark && keptAsDialogArea) state = DiaState::kDialogArea;
   }
   if (state != DiaState::kDialogArea && attempt.readOnly && (attempt.keepDia || size != 1))
     SetFailure(kReadOnlyNeedsDia);

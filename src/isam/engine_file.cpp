@@ -183,9 +183,14 @@ void FileZeroAt(EngineFile& file, int64_t position, uint32_t count) {
 
 bool PartlyWritten(const EngineFile& file, int64_t position) { return file.handle >= 0 && file.position > position; }
 
+// A commit that fails is a failure: the write-ahead rule of the journal rests
+// on it, and on this system the duplicate-and-close that old DOS versions
+// fall back on forces nothing to disk.
 void FileFlush(EngineFile& file, bool& flushed, bool noReopen) {
-  if (useCommit && platform::OsCommit(file.handle) == 0) {
+  if (useCommit) {
     flushed = true;
+    int error = platform::OsCommit(file.handle);
+    if (!CriticalErrorAfter(error) && error != 0) FailHandleCall(error);
     return;
   }
   int duplicate = -1;

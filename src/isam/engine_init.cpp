@@ -4,6 +4,7 @@
 #include <new>
 
 #include "isam/database.h"
+#include "isam/journal.h"
 #include "isam/network_layer.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
@@ -73,6 +74,8 @@ void LinkBeforeHead(PageFrame* frame) {
 }
 
 void FreeAllFrames() {
+  ClearJournaledFlags();  // both forget the frames they list
+  ForgetDirtyFrames();
   PageFrame* frame = ringHead;
   for (uint16_t i = 0; i < frameCount; ++i) {
     PageFrame* previous = frame->previous;

@@ -39,6 +39,17 @@ struct DataHeader {
 void EncodeDataHeader(const DataHeader& header, uint8_t* bytes);  // 21 bytes
 DataHeader DecodeDataHeader(const uint8_t* bytes);                // 21 bytes
 
+// What the engine knows of a journal-mode database's journal (journal.h).
+struct JournalState {
+  bool holdsRecords = false;  // records stand behind the placeholder byte
+  bool unflushed = false;     // the DIA file changed since it was last forced to disk
+  // The change under way has allocated a page of its key; `takenLink` is the
+  // free-chain head right after that allocation took its page from the chain,
+  // or -2 when it appended the page.
+  bool pageAllocated = false;
+  int32_t takenLink = -2;
+};
+
 struct IsamFile;
 // The header as written back from descriptor entry 0: flag 0, or 1 once a
 // change failed part-way (changeFailed).
@@ -68,6 +79,7 @@ struct IsamFile {
   bool changeFailed = false;
   bool readOnly = false;
   bool journalMode = false;
+  JournalState journal;
   std::unique_ptr<NetState> netState;  // present exactly for a multi-user open
 };
 

@@ -103,10 +103,11 @@ void Delete(Deletion& deletion) {
   // (at most one a level) could take past its largest.
   const KeyDescriptor& counts = deletion.file.keys[deletion.keyNumber];
   if (counts.entryCount == INT32_MIN || counts.freeCount > INT32_MAX - kMaxPathDepth) return SetFailure(kChainCorrupt);
+  BeginKeyChange(deletion.journal);
+  if (!IsamStatus.ok) return;
   MarkModified(deletion.file);
   if (!IsamStatus.ok) return;
-  KeepHeaderImage(deletion.journal);
-  JournalHeaderOnce(deletion.journal, kNoFreeChainValue);
+  JournalHeaderOnce(deletion.journal, nullptr);
   if (!IsamStatus.ok) return;
   KeyDescriptor& descriptor = deletion.file.keys[deletion.keyNumber];
   descriptor.pathValid = 0;
@@ -135,7 +136,7 @@ void IndexDelete(IsamFile* file, int keyNumber, int32_t dataReference, std::stri
     Deletion deletion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
     Delete(deletion);
     NoteFailedChange(*file);
-    if (file->journalMode) CloseKeyChangeJournal(*file, kIndexDeleteRolledBack);
+    EndKeyChange(deletion.journal, kIndexDeleteRolledBack);
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kEntryNotFound);
   }
   LeaveCall(file);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "isam/journal_hooks.h"
+#include "isam/key_change_journal.h"
 #include "isam/key_tree.h"
 
 namespace isam {

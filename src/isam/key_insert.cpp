@@ -16,17 +16,6 @@ namespace {
 constexpr int kCombinedItems = kMaxItems + 1;
 constexpr int kMedian = kMinItems + 1;  // position 32 of the 63
 
-// The journal's free-chain value for the header, right after a new page was
-// taken: the chain's head then, when the page came from the chain, else -2.
-int32_t FreeChainValueAfterNewPage(const Insertion& insertion, int32_t pageNumber) {
-  const PageReservation& reservation = insertion.reservation;
-  int last = reservation.used - 1;
-  if (last >= 0 && reservation.pages[last] == pageNumber)
-    return reservation.fromFreeChain[last] ? reservation.freeHeadAfter[last] : kNoFreeChainValue;
-  const KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
-  return descriptor.reusedFreePage ? descriptor.freeHead : kNoFreeChainValue;
-}
-
 // Divides the 63 items of a full page and the insert item: the page keeps
 // the first 31, a new page takes the last 31, and the median (the 32nd)
 // travels up with the new page as its child.
@@ -39,7 +28,7 @@ void SplitPage(Insertion& insertion, const FullPage& full) {
   int32_t newNumber = 0;
   IndexPage* newPage = NewPage(insertion.file, insertion.keyNumber, newNumber, &insertion.reservation);
   if (newPage == nullptr) return;
-  JournalHeaderOnce(insertion.journal, FreeChainValueAfterNewPage(insertion, newNumber));
+  JournalHeaderOnce(insertion.journal, newPage);
   ItemBytes median = combined[kMedian - 1];
   SetItemCount(*newPage, kMinItems);
   SetLeftmostChild(*newPage, ItemBytesChild(median));
@@ -134,7 +123,7 @@ void GrowRoot(Insertion& insertion) {
   IndexPage* root = NewPage(insertion.file, insertion.keyNumber, newRoot, &insertion.reservation);
   if (root == nullptr) return;
   descriptor.rootPage = newRoot;
-  JournalHeaderOnce(insertion.journal, FreeChainValueAfterNewPage(insertion, newRoot));
+  JournalHeaderOnce(insertion.journal, root);
   SetItemCount(*root, 1);
   SetLeftmostChild(*root, oldRoot);
   WriteItem(*root, 1, insertion.item);
@@ -159,9 +148,10 @@ void PlaceOnTheWayUp(Insertion& insertion) {
 void Insert(Insertion& insertion) {
   KeyDescriptor& descriptor = insertion.file.keys[insertion.keyNumber];
   if (descriptor.entryCount == INT32_MAX) return SetFailure(kChainCorrupt);  // a damaged count, at its largest
+  BeginKeyChange(insertion.journal);
+  if (!IsamStatus.ok) return;
   MarkModified(insertion.file);
   if (!IsamStatus.ok) return;
-  KeepHeaderImage(insertion.journal);
   descriptor.pathValid = 0;
   Descend(insertion);
   if (!IsamStatus.ok) return;
@@ -170,7 +160,7 @@ void Insert(Insertion& insertion) {
     if (!IsamStatus.ok) return;
   }
   if (insertion.file.journalMode) {
-    JournalHeaderOnce(insertion.journal, kNoFreeChainValue);
+    JournalHeaderOnce(insertion.journal, nullptr);
     if (!IsamStatus.ok) return;
     FinishJournaledChange(insertion.journal, insertion.inserted ? 1 : 0);
     if (!IsamStatus.ok) return;
@@ -193,7 +183,7 @@ void IndexAdd(IsamFile* file, int keyNumber, int32_t dataReference, std::string_
       Insertion insertion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
       Insert(insertion);
       NoteFailedChange(*file);
-      if (file->journalMode) CloseKeyChangeJournal(*file, kIndexAddRolledBack);
+      EndKeyChange(insertion.journal, kIndexAddRolledBack);
     }
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kDuplicateKey);
   }

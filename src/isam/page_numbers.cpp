@@ -5,6 +5,7 @@
 // system: files do not shrink.
 #include <cstdint>
 
+#include "isam/journal.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
 #include "platform/little_endian.h"
@@ -30,16 +31,17 @@ bool InAllocatedRange(const KeyDescriptor& descriptor, int32_t number) {
 
 int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
+  // A change in journal mode takes at most one page from the chain (journal.h).
+  bool append = descriptor.freeHead == -1 || FreeChainClosed(file, keyNumber);
   // A damaged header's count must not hand out number 0 (the header record,
   // or slot 0 with the key headers), nor run past the largest number or the
   // smallest free count.
-  bool appending = descriptor.freeHead == -1;
-  if (descriptor.allocCount < 0 || (appending && descriptor.allocCount == INT32_MAX) ||
-      (!appending && descriptor.freeCount == INT32_MIN)) {
+  if (descriptor.allocCount < 0 || (append && descriptor.allocCount == INT32_MAX) ||
+      (!append && descriptor.freeCount == INT32_MIN)) {
     SetFailure(kChainCorrupt);
     return 0;
   }
-  if (appending) {
+  if (append) {
     int32_t number = descriptor.allocCount + 1;
     if (keyNumber != 0 && number > file.slotCount) {
       FileZeroAt(file.indexFile, (int64_t{file.slotCount} + 1) * file.slotSize, static_cast<uint32_t>(file.slotSize));
@@ -49,6 +51,7 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
     descriptor.headerDirty = 1;
     descriptor.reusedFreePage = 0;
     descriptor.allocCount = number;
+    NoteAllocation(file, keyNumber, kNoFreeChainValue);
     return number;
   }
   int32_t head = descriptor.freeHead;
@@ -68,6 +71,7 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   descriptor.freeHead = link;
   descriptor.reusedFreePage = 1;
   --descriptor.freeCount;
+  NoteAllocation(file, keyNumber, link);
   return head;
 }
 
@@ -108,7 +112,6 @@ void ReservePageNumbers(IsamFile& file, int keyNumber, int count, PageReservatio
     }
     reservation.pages[i] = number;
     reservation.fromFreeChain[i] = descriptor.reusedFreePage != 0;
-    reservation.freeHeadAfter[i] = descriptor.freeHead;
     ++reservation.count;
   }
 }

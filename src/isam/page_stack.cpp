@@ -105,6 +105,47 @@ void MoveOwnedFramesToFront() {
   });
 }
 
+// The frames made dirty since a flush last walked the ring, so that a change
+// in journal mode, which writes its pages at its end, writes its few pages
+// without walking a page stack of thousands of frames. A frame may be listed
+// twice, or listed and no longer dirty; when more are dirty than the list
+// holds, FlushPages walks the ring and lists anew what stays dirty.
+constexpr int kMostListedDirty = 256;
+PageFrame* listedDirty[kMostListedDirty];
+int listedDirtyCount = 0;
+bool dirtyListOverflowed = false;
+
+void ListDirty(PageFrame* frame) {
+  if (listedDirtyCount < kMostListedDirty)
+    listedDirty[listedDirtyCount++] = frame;
+  else
+    dirtyListOverflowed = true;
+}
+
+void RelistDirtyFrames() {
+  ForgetDirtyFrames();
+  ForEachFrameFromHead([](PageFrame* frame) {
+    if (frame->owner != nullptr && frame->dirty) ListDirty(frame);
+    return true;
+  });
+}
+
+// Writes the listed dirty pages of `file`, stopping at a failure; the pages
+// of other databases, and one whose write failed, stay listed.
+void FlushListedPages(IsamFile& file) {
+  int kept = 0;
+  for (int i = 0; i < listedDirtyCount; ++i) {
+    PageFrame* frame = listedDirty[i];
+    if (!frame->dirty) continue;
+    if (frame->owner == &file && IsamStatus.ok) {
+      WritePage(frame->buffer, false);
+      if (IsamStatus.ok) continue;
+    }
+    listedDirty[kept++] = frame;
+  }
+  listedDirtyCount = kept;
+}
+
 // Takes the least recently used frame for a new binding: a changed page in it
 // is written first. The frame is empty afterwards, so a failure later on
 // cannot leave it bound to a page whose buffer was packed or overwritten.
@@ -127,6 +168,16 @@ void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
   frame->journaled = false;
   AddToTable(frame);
   MakeMostRecent(frame);
+}
+
+// The write-ahead rule: a page whose before-image sits in the journal is
+// overwritten on disk only once the DIA file is on disk. False when that
+// flush failed.
+bool FlushJournalAhead(const PageFrame& frame) {
+  IsamFile& file = *frame.owner;
+  if (!file.journalMode || !IsSingleUser(file) || !frame.journaled) return true;
+  FlushJournal(file);
+  return IsamStatus.ok;
 }
 
 }  // namespace
@@ -191,12 +242,15 @@ IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber, PageReser
 }
 
 void MarkPageDirty(IndexPage* page) {
+  if (!page->frame->dirty) ListDirty(page->frame);
   page->frame->dirty = true;
   page->frame->owner->changedInCall = true;
 }
 
 void FreePage(IndexPage* page) {
   PageFrame* frame = page->frame;
+  // The release writes the chain's link over the page on disk.
+  if (!FlushJournalAhead(*frame)) return;
   ReleasePageNumber(*frame->owner, frame->pageNumber, frame->keyNumber);
   EmptyFrame(frame);
   if (frame != ringHead) {
@@ -211,10 +265,7 @@ void FreePage(IndexPage* page) {
 void WritePage(IndexPage* page, bool keepPacked) {
   PageFrame* frame = page->frame;
   IsamFile& file = *frame->owner;
-  if (file.journalMode && IsSingleUser(file) && frame->journaled) {
-    FlushJournal(file);
-    if (!IsamStatus.ok) return;
-  }
+  if (!FlushJournalAhead(*frame)) return;
   const KeyDescriptor& key = KeyOf(*frame);
   uint32_t count = std::min<uint32_t>(ItemCount(*page), kMaxItems);
   frame->dirty = false;
@@ -230,6 +281,7 @@ void WritePage(IndexPage* page, bool keepPacked) {
 }
 
 void FlushPages(IsamFile& file, bool release) {
+  if (!release && !dirtyListOverflowed) return FlushListedPages(file);
   ForEachFrameFromHead([&](PageFrame* frame) {
     if (frame->owner != &file) return true;
     if (frame->dirty) {
@@ -240,6 +292,12 @@ void FlushPages(IsamFile& file, bool release) {
     return true;
   });
   if (IsamStatus.ok && release) MoveOwnedFramesToFront();
+  RelistDirtyFrames();
+}
+
+void ForgetDirtyFrames() {
+  listedDirtyCount = 0;
+  dirtyListOverflowed = false;
 }
 
 void FlushKeyHeaders(IsamFile& file) {

@@ -66,7 +66,6 @@ struct PageReservation {
   int used = 0;   // pages handed out, the first `used` of them
   int32_t pages[kMostPages] = {};
   bool fromFreeChain[kMostPages] = {};
-  int32_t freeHeadAfter[kMostPages] = {};
 };
 
 // Key number 1..keyCount.
@@ -81,6 +80,8 @@ void MarkPageDirty(IndexPage* page);
 void FreePage(IndexPage* page);
 void WritePage(IndexPage* page, bool keepPacked);
 void FlushPages(IsamFile& file, bool release);
+// Forgets the frames listed for the next flush (before the frames go).
+void ForgetDirtyFrames();
 void FlushKeyHeaders(IsamFile& file);
 void DiscardPages(IsamFile& file);
 void DiscardKeyPages(IsamFile& file, int keyNumber);

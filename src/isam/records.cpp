@@ -4,6 +4,7 @@
 #include "isam/journal.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
+#include "platform/little_endian.h"
 
 namespace isam {
 
@@ -14,11 +15,6 @@ int64_t RecordOffset(const IsamFile& file, int32_t recordNumber) {
 }
 
 uint32_t RecordLength(const IsamFile& file) { return static_cast<uint32_t>(file.keys[0].pageLength); }
-
-void FlushFile(IsamFile& file, EngineFile& engineFile) {
-  bool flushed = false;
-  FileFlush(engineFile, flushed, !IsSingleUser(file));
-}
 
 // In journal mode the data file header on disk follows every change.
 void WriteHeaderInJournalMode(IsamFile& file) {
@@ -31,77 +27,102 @@ void WriteHeaderInJournalMode(IsamFile& file) {
       entry.headerDirty = 0;
       entry.headerWritten = 1;
     }
-    FlushFile(file, file.dataFile);
+    ForceToDisk(file, file.dataFile);
   } else {
     WriteKeyHeader(file, 0);
   }
 }
 
-// In journal mode a change ends by emptying the journal, or by playing it
-// back after a failure; a successful playback reports `undoneCode`.
-void FinishRecordChange(IsamFile& file, int16_t undoneCode) {
-  if (!file.journalMode) return;
-  if (IsamStatus.ok) {
-    ResetJournal(file);
-    return;
-  }
-  ResetStatus();
-  RollbackJournal(file);
-  if (IsamStatus.ok) SetFailure(undoneCode);
+// The journal's header records go to disk before the data file changes.
+void FlushJournalOfRecordChange(IsamFile& file) {
+  if (IsamStatus.ok && IsSingleUser(file)) FlushJournal(file);
 }
 
-void JournalDataHeader(IsamFile& file, const uint8_t* image, int32_t freeChainValue) {
-  JournalHeader(file, 0, image, freeChainValue);
-  if (IsamStatus.ok && IsSingleUser(file)) FlushFile(file, file.diaFile);
-}
+// The live values of entry 0 that an allocation changes.
+struct ChainState {
+  int32_t freeHead, freeCount, allocCount;
+};
 
 void AddRecord(IsamFile& file, int32_t& recordNumber, const void* buffer) {
   ResetStatus();
+  if (file.journalMode) BeginJournaledChange(file);
+  if (!IsamStatus.ok) return;
   MarkModified(file);
   if (!IsamStatus.ok) return;
   KeyDescriptor& entry = file.keys[0];
   uint8_t image[kHeaderImageSize];
   if (file.journalMode) TakeHeaderImage(file, 0, image);
-  int32_t previousHead = entry.freeHead;
+  ChainState before{entry.freeHead, entry.freeCount, entry.allocCount};
   int32_t number = AllocatePageNumber(file, 0);
   if (!IsamStatus.ok) return;
   recordNumber = number;
-  bool reused = entry.reusedFreePage != 0;
   if (file.journalMode) {
-    JournalDataHeader(file, image, reused ? entry.freeHead : kNoFreeChainValue);
-    if (!IsamStatus.ok) {
-      if (!reused) --entry.allocCount;
-      return;
-    }
+    JournalHeader(file, 0, image, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
+    FlushJournalOfRecordChange(file);
   }
-  FileWriteAt(file.dataFile, RecordOffset(file, number), RecordLength(file), buffer);
+  if (IsamStatus.ok) FileWriteAt(file.dataFile, RecordOffset(file, number), RecordLength(file), buffer);
+  // A reused slot goes back to the head of the chain, an appended one is
+  // given back; whether the journal or the record failed.
   if (!IsamStatus.ok) {
     // Bytes written into a deleted record may have hit the chain's link in
     // its first 4 bytes: the slot goes back to the chain, but changed.
-    if (reused && PartlyWritten(file.dataFile, RecordOffset(file, number))) file.changedInCall = true;
-    if (reused) {
-      entry.freeHead = previousHead;
-      ++entry.freeCount;
-    } else {
-      --entry.allocCount;
-    }
+    if (before.freeHead == number && PartlyWritten(file.dataFile, RecordOffset(file, number))) file.changedInCall = true;
+    entry.freeHead = before.freeHead;
+    entry.freeCount = before.freeCount;
+    entry.allocCount = before.allocCount;
     return;
   }
   WriteHeaderInJournalMode(file);
 }
 
-void DeleteRecord(IsamFile& file, int32_t recordNumber) {
+// The record's first bytes, which the chain's link takes, are kept in
+// `firstBytes`; true once they are.
+bool DeleteRecord(IsamFile& file, int32_t recordNumber, uint8_t* firstBytes) {
+  if (file.journalMode) BeginJournaledChange(file);
+  if (!IsamStatus.ok) return false;
+  MarkModified(file);
+  if (!IsamStatus.ok) return false;
+  bool kept = false;
+  if (file.journalMode) {
+    uint8_t image[kHeaderImageSize];
+    TakeHeaderImage(file, 0, image);
+    FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
+    if (!IsamStatus.ok) return false;
+    kept = true;
+    JournalRecordDeletion(file, image, recordNumber, platform::ReadI32(firstBytes));
+    FlushJournalOfRecordChange(file);
+    if (!IsamStatus.ok) return kept;
+  }
+  ReleasePageNumber(file, recordNumber, 0);
+  if (IsamStatus.ok) WriteHeaderInJournalMode(file);
+  return kept;
+}
+
+void GiveBackRecord(IsamFile& file) {
+  if (file.journalMode) BeginJournaledChange(file);
+  if (!IsamStatus.ok) return;
   MarkModified(file);
   if (!IsamStatus.ok) return;
   if (file.journalMode) {
     uint8_t image[kHeaderImageSize];
     TakeHeaderImage(file, 0, image);
-    JournalDataHeader(file, image, kNoFreeChainValue);
+    JournalHeader(file, 0, image, kNoFreeChainValue);
+    FlushJournalOfRecordChange(file);
     if (!IsamStatus.ok) return;
   }
-  ReleasePageNumber(file, recordNumber, 0);
-  if (!IsamStatus.ok) return;
+  KeyDescriptor& entry = file.keys[0];
+  --entry.allocCount;
+  entry.headerDirty = 1;
   WriteHeaderInJournalMode(file);
+}
+
+// After a deletion was played back: the journal put the first bytes back
+// unless they read as -2; they are put back here in any case.
+void PutBackFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* firstBytes) {
+  ResetStatus();
+  FileWriteAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
+  if (IsamStatus.ok && IsSingleUser(file)) ForceToDisk(file, file.dataFile);
+  SetFailure(IsamStatus.ok ? kRecordDeleteRolledBack : kRollbackFailed);
 }
 
 }  // namespace
@@ -119,7 +140,7 @@ void RecordPut(IsamFile* file, int32_t recordNumber, const void* buffer, bool no
       SetFailure(kRecordNumberZero);
     } else {
       FileWriteAt(file->dataFile, RecordOffset(*file, recordNumber), RecordLength(*file), buffer);
-      if (IsamStatus.ok && file->journalMode && IsSingleUser(*file)) FlushFile(*file, file->dataFile);
+      if (IsamStatus.ok && file->journalMode && IsSingleUser(*file)) ForceToDisk(*file, file->dataFile);
     }
   }
   LeaveCall(file);
@@ -130,7 +151,7 @@ void RecordAdd(IsamFile* file, int32_t& recordNumber, const void* buffer) {
   if (IsamStatus.ok) {
     AddRecord(*file, recordNumber, buffer);
     NoteFailedChange(*file);
-    FinishRecordChange(*file, kRecordAddRolledBack);
+    if (file->journalMode) EndJournaledChange(*file, kRecordAddRolledBack);
   }
   LeaveCall(file);
 }
@@ -142,9 +163,27 @@ void RecordDelete(IsamFile* file, int32_t recordNumber) {
     if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) {
       SetFailure(kRecordNumberOutOfRange);
     } else {
-      DeleteRecord(*file, recordNumber);
+      uint8_t firstBytes[4];
+      bool kept = DeleteRecord(*file, recordNumber, firstBytes);
       NoteFailedChange(*file);
-      FinishRecordChange(*file, kRecordDeleteRolledBack);
+      if (file->journalMode) {
+        EndJournaledChange(*file, kRecordDeleteRolledBack);
+        if (kept && IsamStatus.code == kRecordDeleteRolledBack) PutBackFirstBytes(*file, recordNumber, firstBytes);
+      }
+    }
+  }
+  LeaveCall(file);
+}
+
+void RecordGiveBack(IsamFile* file, int32_t recordNumber) {
+  EnterCall(file, kClassRecordChange);
+  if (IsamStatus.ok) {
+    if (recordNumber < 1 || recordNumber != file->keys[0].allocCount) {
+      SetFailure(kRecordNumberOutOfRange);
+    } else {
+      GiveBackRecord(*file);
+      NoteFailedChange(*file);
+      if (file->journalMode) EndJournaledChange(*file, kRecordDeleteRolledBack);
     }
   }
   LeaveCall(file);

@@ -18,6 +18,7 @@ std::string OpenFailureWords(int code) {
     case kPageLengthNotWhole:
     case kDerivedKeyLengthOutOfRange: return "a key header of the index file is damaged";
     case kReadOnlyNeedsDia: return "its DIA file holds a journal that must be played back first";
+    case kRollbackFailed: return "its DIA file holds a journal that cannot be played back";
     case kShortRead: return "a file is shorter than its header";
     case kNoMemoryForCreate:
     case kNoMemoryForOpen:

@@ -10,6 +10,7 @@
 #include "isam/records.h"
 #include "isam/section_chain.h"
 #include "isam/status.h"
+#include "isam/var_record_undo.h"
 #include "platform/free_memory.h"
 #include "platform/little_endian.h"
 
@@ -70,10 +71,11 @@ bool EnsureBuffer(const IsamFile& file) {
 }
 
 // Walks the chain from `first` on disk through the record buffer, checking
-// every section by the chain rules, and changes nothing. True when sound.
-bool CheckChain(IsamFile& file, int32_t first, bool startsWithFirstSection) {
+// every section by the chain rules, and changes nothing. True when sound;
+// `sections` counts them.
+bool CheckChain(IsamFile& file, int32_t first, bool startsWithFirstSection, int32_t& sections) {
   int32_t maxSections = MaxSections(file);
-  int32_t sections = 0;
+  sections = 0;
   bool firstSection = startsWithFirstSection;
   for (int32_t number = first; number != 0;) {
     if (++sections > maxSections || number < 0 || number > file.keys[0].allocCount) {
@@ -100,27 +102,36 @@ int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
   return IsamStatus.ok ? platform::ReadI32(link) : 0;
 }
 
-// Deletes a chain that CheckChain found sound. A failure ends the walk; the
-// sections already deleted stay deleted, and `changed` tells whether there
-// are any.
-void DeleteChain(IsamFile& file, int32_t first, bool& changed) {
+// Deletes a chain that CheckChain found sound, first section first. A
+// failure ends the walk; the sections already deleted stay deleted unless
+// the undo puts them back.
+void DeleteChain(IsamFile& file, int32_t first, SectionUndo& undo) {
   for (int32_t number = first; number != 0;) {
-    int32_t link = ReadLink(file, number);
+    FileReadAt(file.dataFile, SectionOffset(file, number), static_cast<uint32_t>(RecordLengthOf(file)),
+               recordBuffer.bytes.get());
     if (!IsamStatus.ok) return;
+    int32_t link = platform::ReadI32(recordBuffer.bytes.get() + RecordLengthOf(file) - 4);
+    if (!NoteOldSection(undo, SectionUndo::Kind::kDeleted, number, recordBuffer.bytes.get())) return;
     RecordDelete(&file, number);
-    if (!IsamStatus.ok) return;
-    changed = true;
+    if (!IsamStatus.ok) {
+      if (!StepTookEffect(kRecordDeleteRolledBack)) undo.steps.pop_back();
+      return;
+    }
+    undo.changed = true;
     number = link;
   }
 }
 
-// A put or delete is made of several record calls: one that fails after
-// others changed sections leaves the record half changed, whatever the
-// failing call did itself, so the database is marked as a failed change.
-void NoteHalfDone(IsamFile& file, bool changed) {
-  if (IsamStatus.ok || !changed) return;
-  file.changedInCall = true;
-  NoteFailedChange(file);
+// A put or delete is made of several record calls. In journal mode one that
+// fails is undone step by step (var_record_undo.h). Otherwise a call that
+// fails after others changed sections leaves the record half changed,
+// whatever the failing call did itself, so the database is marked as a
+// failed change.
+void EndFailedOperation(SectionUndo& undo) {
+  if (undo.file.journalMode) return UndoSections(undo);
+  if (!undo.changed) return;
+  undo.file.changedInCall = true;
+  NoteFailedChange(undo.file);
 }
 
 // Fills the record buffer as one section: the mark for a continuation, the
@@ -135,21 +146,26 @@ void FillSection(const IsamFile& file, bool first, const uint8_t* data, uint16_t
   platform::WriteI32(section + recordLength - 4, link);
 }
 
-// Adds the continuation sections for `rest` bytes, last first, so that each
-// links to the one added before it. Returns the number of the first;
-// `changed` tells whether any was added.
-int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength, bool& changed) {
+uint32_t ContinuationsFor(const IsamFile& file, uint32_t restLength) {
   uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
-  uint32_t sections = (restLength + room - 1) / room;
+  return (restLength + room - 1) / room;
+}
+
+// Adds the continuation sections for `rest` bytes, last first, so that each
+// links to the one added before it. Returns the number of the first.
+int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength, SectionUndo& undo) {
+  uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
   int32_t next = 0;
-  for (uint32_t i = sections; i >= 1; --i) {
+  for (uint32_t i = ContinuationsFor(file, restLength); i >= 1; --i) {
     uint32_t start = (i - 1) * room;
     uint16_t count = static_cast<uint16_t>(std::min(room, restLength - start));
     FillSection(file, false, rest + start, count, next);
     int32_t added = 0;
+    int32_t allocCount = file.keys[0].allocCount;
     RecordAdd(&file, added, recordBuffer.bytes.get());
+    if (IsamStatus.ok || StepTookEffect(kRecordAddRolledBack)) NoteAddedSection(undo, added, allocCount);
     if (!IsamStatus.ok) return 0;
-    changed = true;
+    undo.changed = true;
     next = added;
   }
   return next;
@@ -218,6 +234,10 @@ void VarRecordGet(IsamFile* file, int32_t recordNumber, void* data, uint16_t& le
   }
 }
 
+// The new sections are added before the first section changes, and the old
+// ones deleted only after it: no record links to a deleted section at any
+// moment, and the put never reuses the slots of its own old chain. In
+// journal mode a failure undoes the steps made (var_record_undo.h).
 void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16_t length) {
   ResetStatus();
   if (!Usable(file) || !EnsureBuffer(*file)) return;
@@ -225,33 +245,42 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
   // stops the put with the record as it was.
   int32_t oldLink = ReadLink(*file, recordNumber);
   if (!IsamStatus.ok) return;
-  if (oldLink != 0 && !CheckChain(*file, oldLink, false)) return;
+  int32_t oldSections = 0;
+  if (oldLink != 0 && !CheckChain(*file, oldLink, false, oldSections)) return;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
+  uint32_t newSections = length > firstRoom ? ContinuationsFor(*file, length - firstRoom) : 0;
+  SectionUndo undo{*file, {}, false};
+  if (!StartSectionUndo(undo, newSections + 1 + static_cast<uint32_t>(oldSections))) return;
   int32_t newLink = 0;
-  bool changed = false;
-  if (length > firstRoom) {
-    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom, changed);
-    if (!IsamStatus.ok) return NoteHalfDone(*file, changed);
+  if (newSections > 0) {
+    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom, undo);
+    if (!IsamStatus.ok) return EndFailedOperation(undo);
     length = firstRoom;
   }
-  if (oldLink != 0) {
-    DeleteChain(*file, oldLink, changed);
-    if (!IsamStatus.ok) return NoteHalfDone(*file, changed);
+  if (file->journalMode) {
+    FileReadAt(file->dataFile, SectionOffset(*file, recordNumber), static_cast<uint32_t>(RecordLengthOf(*file)),
+               recordBuffer.bytes.get());
+    if (!IsamStatus.ok || !NoteOldSection(undo, SectionUndo::Kind::kOverwritten, recordNumber, recordBuffer.bytes.get()))
+      return EndFailedOperation(undo);
   }
   FillSection(*file, true, bytes, length, newLink);
   RecordPut(file, recordNumber, recordBuffer.bytes.get(), false);
-  NoteHalfDone(*file, changed);
+  if (IsamStatus.ok) undo.changed = true;
+  if (IsamStatus.ok && oldLink != 0) DeleteChain(*file, oldLink, undo);
+  if (!IsamStatus.ok) EndFailedOperation(undo);
 }
 
 void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   ResetStatus();
   if (!Usable(file) || !EnsureBuffer(*file)) return;
   if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
-  if (!CheckChain(*file, recordNumber, true)) return;
-  bool changed = false;
-  DeleteChain(*file, recordNumber, changed);
-  NoteHalfDone(*file, changed);
+  int32_t sections = 0;
+  if (!CheckChain(*file, recordNumber, true, sections)) return;
+  SectionUndo undo{*file, {}, false};
+  if (!StartSectionUndo(undo, static_cast<uint32_t>(sections))) return;
+  DeleteChain(*file, recordNumber, undo);
+  if (!IsamStatus.ok) EndFailedOperation(undo);
 }
 
 }  // namespace isam

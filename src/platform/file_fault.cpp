@@ -18,14 +18,16 @@ struct FileFaultPlan {
   bool noRoom = false;
   std::string pathPart;
   bool fired = false;
+  bool lasting = false;
 };
 FileFaultPlan plan;
+long operationCount = 0;
+CommitObserver commitObserver;
 
 // The hooks of the real program, from its environment.
 struct ProgramHooks {
   int traceHandle = -1;
   long killAt = 0;  // 0: never
-  long operations = 0;
 };
 
 ProgramHooks ReadProgramHooks() {
@@ -38,8 +40,8 @@ ProgramHooks ReadProgramHooks() {
 
 void CountOperation(std::string_view hostPath) {
   static ProgramHooks hooks = ReadProgramHooks();
-  ++hooks.operations;
-  if (hooks.operations == hooks.killAt) ::kill(::getpid(), SIGKILL);
+  ++operationCount;
+  if (operationCount == hooks.killAt) ::kill(::getpid(), SIGKILL);
   if (hooks.traceHandle >= 0) {
     std::string line(hostPath);
     line += '\n';
@@ -47,28 +49,39 @@ void CountOperation(std::string_view hostPath) {
   }
 }
 
-// Whether the armed plan fires on this operation.
+// Whether the armed plan fires on this operation. A lasting fault, once
+// fired, fires on every later operation it applies to.
 bool PlanFires(std::string_view hostPath) {
   if (plan.remaining <= 0) return false;
   if (!plan.pathPart.empty() && hostPath.find(plan.pathPart) == std::string_view::npos) return false;
+  if (plan.fired) return true;  // only a lasting fault is still armed after firing
   if (--plan.remaining > 0) return false;
   plan.fired = true;
+  if (plan.lasting) plan.remaining = 1;
   return true;
 }
 
 }  // namespace
 
 void ArmFileFault(long nthOperation, int dosError, std::string pathPart) {
-  plan = FileFaultPlan{nthOperation, dosError, false, std::move(pathPart), false};
+  plan = FileFaultPlan{nthOperation, dosError, false, std::move(pathPart), false, false};
+}
+
+void ArmLastingFileFault(long nthOperation, int dosError, std::string pathPart) {
+  plan = FileFaultPlan{nthOperation, dosError, false, std::move(pathPart), false, true};
 }
 
 void ArmNoRoomFault(long nthOperation, std::string pathPart) {
-  plan = FileFaultPlan{nthOperation, kDosGeneralFailure, true, std::move(pathPart), false};
+  plan = FileFaultPlan{nthOperation, kDosGeneralFailure, true, std::move(pathPart), false, false};
 }
 
 void DisarmFileFault() { plan = FileFaultPlan{}; }
 
 bool FileFaultFired() { return plan.fired; }
+
+long FileOperationCount() { return operationCount; }
+
+void SetCommitObserver(CommitObserver observer) { commitObserver = std::move(observer); }
 
 int NextFileFault(std::string_view hostPath) {
   CountOperation(hostPath);
@@ -81,6 +94,10 @@ int NextWriteFault(std::string_view hostPath, bool& noRoom) {
   if (!PlanFires(hostPath)) return 0;
   noRoom = plan.noRoom;
   return plan.noRoom ? 0 : plan.dosError;
+}
+
+void NoteCommit(std::string_view hostPath) {
+  if (commitObserver) commitObserver(hostPath);
 }
 
 }  // namespace platform

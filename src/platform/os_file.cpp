@@ -147,6 +147,7 @@ int OsFileSize(int handle, int64_t& size) {
 int OsCommit(int handle) {
   if (int fault = NextFileFault(PathOf(handle))) return fault;
   if (::fsync(handle) != 0) return DosErrorFromErrno(errno, {}, false);
+  NoteCommit(PathOf(handle));
   return 0;
 }
 

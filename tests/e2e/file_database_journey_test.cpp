@@ -2,7 +2,7 @@
 // area (every other area moves down by one) and clears old area 3; the
 // preview (F2) counts their file records, the closing lines say as many were
 // removed, and after "Process is complete!" the database check finds
-// ALLFILES sound.
+// ALLFILES sound. The same host in journal mode deletes area 57 of its 60.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -49,21 +49,32 @@ int32_t FileCount(const std::string& home) {
   return platform::ReadI32(nodeinfo.data() + host::kNodeinfoFileCountOffset);
 }
 
+// The command that checks the host's ALLFILES.
+std::string CheckCommand(const std::string& home) {
+  return std::string(DOVETAL_CHECK_BINARY) + " --allfiles " + home + "ALLFILES";
+}
+
+// The program on the host, its action log in the working directory rather
+// than beside the program in the build tree.
+bool StartOnHost(support::TmuxTerminal& terminal, const std::string& home, const std::string& work) {
+  support::TmuxOptions options;
+  options.environment = {{"DOVETAL_LOG", work}};
+  return support::StartInTmux(terminal, {DOVETAL_BINARY, home}, work, options);
+}
+
 TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSound) {
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
   ASSERT_EQ(RunCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
-  const std::string check = std::string(DOVETAL_CHECK_BINARY) + " --allfiles " + home + "ALLFILES";
+  const std::string check = CheckCommand(home);
   ASSERT_EQ(RunCommand(check + " >/dev/null"), 0);
   const std::vector<uint8_t> dataBefore = ReadFileBytes(home + "ALLFILES.DAT");
   const int32_t countBefore = FileCount(home);
   ASSERT_GT(countBefore, 1000);
 
   support::TmuxTerminal terminal;
-  support::TmuxOptions options;
-  options.environment = {{"DOVETAL_LOG", work.path}};  // not beside the program in the build tree
-  ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY, home}, work.path, options));
+  ASSERT_TRUE(StartOnHost(terminal, home, work.path));
   ASSERT_TRUE(support::WaitForText(terminal, " 1. "));
   support::SendKeys(terminal, {"M-d"});
   ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
@@ -92,6 +103,39 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
   // Every record from "!.!" on is visited, removed ones included.
   EXPECT_GT(FileCount(home), 1000);
   EXPECT_LE(FileCount(home), countBefore);
+  EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
+}
+
+// Byte 381 of MAKEWILD.DAT at 2 opens ALLFILES in journal mode: each of the
+// pass's changes is journaled in ALLFILES.DIA, which is back to its one byte
+// after each one.
+TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
+  support::TempDir parent;
+  support::TempDir work;
+  const std::string home = parent.path + "host/";
+  ASSERT_EQ(RunCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
+  std::vector<uint8_t> makewild = ReadFileBytes(home + "MAKEWILD.DAT");
+  makewild[host::kMakewildJournalModeOffset] = 2;
+  support::WriteFileBytes(home + "MAKEWILD.DAT", makewild);
+  const std::vector<uint8_t> dataBefore = ReadFileBytes(home + "ALLFILES.DAT");
+  const int32_t countBefore = FileCount(home);
+
+  support::TmuxTerminal terminal;
+  ASSERT_TRUE(StartOnHost(terminal, home, work.path));
+  ASSERT_TRUE(support::WaitForText(terminal, " 1. "));
+  support::SendKeys(terminal, {"End", "Left", "Left", "Left", "M-d"});
+  ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
+  support::SendKeys(terminal, {"F10"});
+  ASSERT_TRUE(support::WaitForText(terminal, "Process is complete!", 60000)) << support::CapturePane(terminal);
+  support::SendKeys(terminal, {"Space"});
+  int exitCode = -1;
+  ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  EXPECT_EQ(ReadFileBytes(home + "ALLFILES.DIA").size(), 1u);
+  EXPECT_EQ(RunCommand(CheckCommand(home)), 0);
+  EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
+  EXPECT_LT(FileCount(home), countBefore);
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
 }
 

@@ -274,6 +274,9 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
          support::WriteFileBytes(base + ".DAT", data);
        },
        "Unable to open file database 10070", "a file is shorter than its header"},
+      {"a journal of a record type no program writes",  // kept in place for a program that can read it
+       [](const std::string& base) { support::WriteFileBytes(base + ".DIA", {0, 0xE7, 0x03}); },
+       "Unable to open file database 10180", "its DIA file holds a journal that cannot be played back"},
   };
   MakeHost(2, 0);
   OpenFileDatabase();

@@ -45,6 +45,22 @@ class EngineTest : public ::testing::Test {
   support::TempDir dir;
 };
 
+// Every entry (key, data reference) of a key in IndexNext order; the walk
+// ends with 10250.
+inline std::vector<std::pair<std::string, int32_t>> KeyEntries(isam::IsamFile* file, int keyNumber) {
+  std::vector<std::pair<std::string, int32_t>> entries;
+  isam::IndexClear(file, keyNumber);
+  int32_t reference = 0;
+  std::string key;
+  for (;;) {
+    isam::IndexNext(file, keyNumber, reference, key);
+    if (!isam::IsamStatus.ok) break;
+    entries.emplace_back(key, reference);
+  }
+  EXPECT_EQ(isam::IsamStatus.code, isam::kNoNextKey);
+  return entries;
+}
+
 // The key table of the host's file database: lengths 9, 11, 8, 10, 19, 8;
 // keys 3, 5 and 6 allow duplicates.
 inline const isam::KeySpec kSixKeys[10] = {{9, 0}, {11, 0}, {8, 1}, {10, 0}, {19, 1}, {8, 1}};

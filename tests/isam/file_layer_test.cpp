@@ -215,18 +215,24 @@ TEST_F(FileLayerTest, CriticalErrorFlagsAreReadOnceAndClearedByReset) {
   EXPECT_TRUE(IsamStatus.ok);
 }
 
-TEST_F(FileLayerTest, FlushCommitsOrDuplicatesOrReopens) {
+TEST_F(FileLayerTest, FlushCommitsOrReportsOrReopens) {
   EngineFile file = OpenFileOf(8);
   bool flushed = false;
   FileFlush(file, flushed, true);
   EXPECT_TRUE(IsamStatus.ok);
   EXPECT_TRUE(flushed);
 
-  platform::ArmFileFault(1, platform::kDosGeneralFailure);  // commit fails, the duplicate works
+  // A commit that fails is reported: nothing else forces the data to disk.
+  platform::ArmFileFault(1, platform::kDosGeneralFailure);
   FileFlush(file, flushed, true);
-  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(IsamStatus.code, kOtherFailure);
   EXPECT_TRUE(flushed);
   EXPECT_TRUE(platform::FileFaultFired());
+  ResetStatus();
+  platform::ArmFileFault(1, platform::kDosDriveNotReady);
+  FileFlush(file, flushed, true);
+  EXPECT_EQ(IsamStatus.code, kDriveNotReady);
+  ResetStatus();
 
   useCommit = false;
   platform::ArmFileFault(1, platform::kDosTooManyOpenFiles);  // no duplicate

@@ -103,15 +103,7 @@ void KeyTreeTest::Delete(int number, int keyNumber) {
 
 std::vector<std::string> KeyTreeTest::Walk(int keyNumber) {
   std::vector<std::string> keys;
-  IndexClear(file, keyNumber);
-  int32_t reference = 0;
-  std::string key;
-  for (;;) {
-    IndexNext(file, keyNumber, reference, key);
-    if (!IsamStatus.ok) break;
-    keys.push_back(key);
-  }
-  EXPECT_EQ(IsamStatus.code, kNoNextKey);
+  for (const auto& entry : KeyEntries(file, keyNumber)) keys.push_back(entry.first);
   return keys;
 }
 

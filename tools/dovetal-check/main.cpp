@@ -2,6 +2,8 @@
 // (BASE.DAT, BASE.IX) without changing it; with --allfiles it checks BASE as
 // the host's file database: also every record's section chain and its
 // entries under the six keys. Prints one finding a line and a summary line.
+// When BASE.DIA holds a journal, says so and checks a copy on which the
+// journal is played back.
 // Exit code: 0 sound, 1 findings, 2 the database could not be checked.
 #include <cstdio>
 #include <string>
@@ -15,6 +17,7 @@
 #include "isam/status.h"
 #include "isam/status_words.h"
 #include "platform/command_line.h"
+#include "pending_journal.h"
 
 namespace {
 
@@ -57,11 +60,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dovetal-check: the engine cannot start (status %d)\n", isam::IsamStatus.code);
     return kExitNotChecked;
   }
+  PendingJournal pending = PlayBackInACopy(base);
+  if (pending.found) {
+    std::printf("%s\n", pending.note.c_str());
+    if (pending.copyBase.empty()) {
+      std::fprintf(stderr, "dovetal-check: cannot check %s as it will be after the playback: %s\n", base.c_str(),
+                   pending.failure.c_str());
+      RemovePlayedBackCopy(pending);
+      isam::IsamExit();
+      return kExitNotChecked;
+    }
+    std::printf("checking a copy played back as the next open will play it back; %s itself is left as it is\n",
+                base.c_str());
+  }
   isam::IsamFile* file = nullptr;
-  isam::IsamOpen(file, base, true, false, false, false);
+  isam::IsamOpen(file, pending.copyBase.empty() ? base : pending.copyBase, true, false, false, false);
   if (!isam::IsamStatus.ok) {
     int code = isam::IsamStatus.code;
     std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), isam::OpenFailureWords(code).c_str(), code);
+    RemovePlayedBackCopy(pending);
     isam::IsamExit();
     return kExitNotChecked;
   }
@@ -73,5 +90,6 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu finding%s\n", base.c_str(), findings.size(), findings.size() == 1 ? "" : "s");
   isam::IsamClose(file);
   isam::IsamExit();
+  RemovePlayedBackCopy(pending);
   return findings.empty() ? kExitSound : kExitFindings;
 }

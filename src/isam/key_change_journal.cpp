@@ -1,4 +1,4 @@
-#include "isam/journal_hooks.h"
+#include "isam/key_change_journal.h"
 
 #include <algorithm>
 
@@ -18,11 +18,10 @@ bool AlreadyJournaled(KeyChangeJournal& journal, int32_t pageNumber) {
 }
 }  // namespace
 
-void JournalPage(IsamFile&, IndexPage*) {}
-
-void ClearJournaledFlags() {
-  PageFrame* frame = ringHead;
-  for (uint16_t i = 0; frame != nullptr && i < frameCount; ++i, frame = frame->next) frame->journaled = false;
+void BeginKeyChange(KeyChangeJournal& journal) {
+  if (!journal.file.journalMode) return;
+  BeginJournaledChange(journal.file);
+  if (IsamStatus.ok) TakeHeaderImage(journal.file, journal.keyNumber, journal.headerImage);
 }
 
 void JournalPageOnce(KeyChangeJournal& journal, int32_t pageNumber, IndexPage* page) {
@@ -30,13 +29,12 @@ void JournalPageOnce(KeyChangeJournal& journal, int32_t pageNumber, IndexPage* p
   JournalPage(journal.file, page);
 }
 
-void KeepHeaderImage(KeyChangeJournal& journal) {
-  if (journal.file.journalMode) TakeHeaderImage(journal.file, journal.keyNumber, journal.headerImage);
-}
-
-void JournalHeaderOnce(KeyChangeJournal& journal, int32_t freeChainValue) {
-  if (!journal.file.journalMode || AlreadyJournaled(journal, kHeaderMark)) return;
-  JournalHeader(journal.file, journal.keyNumber, journal.headerImage, freeChainValue);
+void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage) {
+  IsamFile& file = journal.file;
+  if (!file.journalMode || AlreadyJournaled(journal, kHeaderMark)) return;
+  int32_t takenLink = file.journal.takenLink;
+  JournalHeader(file, journal.keyNumber, journal.headerImage, takenLink);
+  if (IsamStatus.ok && newPage != nullptr && takenLink != kNoFreeChainValue) MarkJournaled(*newPage->frame);
 }
 
 void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange) {
@@ -54,19 +52,18 @@ void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange) 
   FlushPages(file, false);
   if (!IsamStatus.ok) return;
   FlushKeyHeaders(file);
-  if (!IsamStatus.ok || !singleUser) return;
-  bool flushed = false;
-  FileFlush(file.indexFile, flushed, false);
+  if (IsamStatus.ok && singleUser) ForceToDisk(file, file.indexFile);
 }
 
-void CloseKeyChangeJournal(IsamFile& file, int16_t undoneCode) {
+void EndKeyChange(KeyChangeJournal& journal, int16_t undoneCode) {
+  IsamFile& file = journal.file;
+  if (!file.journalMode) return;
   if (IsamStatus.code != kOk) {
-    RollbackJournal(file);
-    if (IsamStatus.ok) SetFailure(undoneCode);
-  } else {
-    ResetJournal(file);  // also after a refused duplicate or a missing entry
+    KeyDescriptor& key = file.keys[journal.keyNumber];
+    DecodeKeyHeader(journal.headerImage, key);
+    key.headerDirty = 0;
   }
-  ClearJournaledFlags();
+  EndJournaledChange(file, undoneCode);
 }
 
 }  // namespace isam

@@ -1,8 +1,8 @@
 #pragma once
 // What a key change (IndexAdd, IndexDelete) records in journal mode: each
-// page before its first change in the call, and the key header once. The
-// page journal itself is built with the journal; until then JournalPage
-// stands where a page is journaled and records nothing.
+// page before its first change in the call, and the key header once, with
+// the link of the page the change took from the key's free chain (rules (1)
+// to (3) of journal.h).
 #include <cstdint>
 #include <vector>
 
@@ -12,12 +12,6 @@
 
 namespace isam {
 
-// Appends the before-image of a page to the journal. Records nothing yet.
-void JournalPage(IsamFile& file, IndexPage* page);
-
-// Clears the journaled flag of every frame.
-void ClearJournaledFlags();
-
 // The journal work of one key change.
 struct KeyChangeJournal {
   IsamFile& file;
@@ -26,21 +20,26 @@ struct KeyChangeJournal {
   uint8_t headerImage[kHeaderImageSize] = {};
 };
 
+// The start of the change (journal mode only): a journal left by a failed
+// playback is played back, and the header's before-image is kept.
+void BeginKeyChange(KeyChangeJournal& journal);
 // Journals the page unless it was journaled in this call (journal mode only).
 void JournalPageOnce(KeyChangeJournal& journal, int32_t pageNumber, IndexPage* page);
-// Keeps the header's before-image for a later JournalHeaderOnce.
-void KeepHeaderImage(KeyChangeJournal& journal);
 // Journals the kept header image unless done in this call (journal mode
-// only), with the given free-chain value.
-void JournalHeaderOnce(KeyChangeJournal& journal, int32_t freeChainValue);
+// only). Its free-chain value is the link of the page the change took from
+// the chain, if it took one; `newPage`, when given, is the page just
+// allocated, which is marked journaled when the record carries its link.
+void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage);
 
 // The end of a change in journal mode: journal flush when single-user, the
 // entry count, all changed pages and headers written, the index file forced
 // to disk when single-user. Stops at the first failure.
 void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange);
 
-// After the change: roll back on a failure (reporting `undoneCode` when that
-// succeeds) or reset the journal; every frame's journaled flag is cleared.
-void CloseKeyChangeJournal(IsamFile& file, int16_t undoneCode);
+// After the change (journal mode only): empties the journal, or after a
+// failure plays it back, the key's descriptor taking its kept before-image
+// (a failure can come between a page allocation and the header record), and
+// reports `undoneCode`.
+void EndKeyChange(KeyChangeJournal& journal, int16_t undoneCode);
 
 }  // namespace isam

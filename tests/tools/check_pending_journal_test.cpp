@@ -1,0 +1,104 @@
+// dovetal-check on a database whose DIA file holds a journal: it says so,
+// checks a copy on which the journal is played back, and leaves the files
+// themselves as they are.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "isam/engine.h"
+#include "platform/little_endian.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace isam;
+
+constexpr int64_t kPageLength = 62 * 17 + 6;  // key length 8
+
+struct CheckRun {
+  int exitCode;
+  std::string output;
+};
+
+CheckRun RunCheck(const std::string& base) {
+  std::string command = std::string(DOVETAL_CHECK_BINARY) + " '" + base + "' 2>&1";
+  CheckRun run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class CheckPendingJournalTest : public ::testing::Test {
+ protected:
+  // One key; its root leaf, page 1, holds 40 entries.
+  void SetUp() override {
+    IsamInit(0, 0x40000000, 0);
+    KeySpec keys[10] = {{8, 0}};
+    IsamCreate(base(), 32, 1, keys);
+    IsamFile* file = nullptr;
+    IsamOpen(file, base(), false, false, false, false);
+    for (int number = 1; number <= 40; ++number) IndexAdd(file, 1, number, "K" + std::to_string(100 + number));
+    IsamClose(file);
+    ASSERT_TRUE(IsamStatus.ok);
+    IsamExit();
+  }
+  std::string base() const { return dir.path + "DB"; }
+  std::vector<uint8_t> Bytes(const char* name) const { return support::ReadFileBytes(dir.path + name); }
+  support::TempDir dir;
+};
+
+// The journal holds page 1 as it is; the index file's page 1 is then
+// damaged, which the playback mends.
+TEST_F(CheckPendingJournalTest, ChecksTheDatabaseAsThePlaybackWillLeaveIt) {
+  std::vector<uint8_t> index = Bytes("DB.IX");
+  uint16_t count = platform::ReadU16(&index[kPageLength]);
+  // The placeholder, the page record's count, key 1 and a word of no meaning,
+  // the items, page 1 and leftmost child 0.
+  std::vector<uint8_t> journal(1 + 6 + count * 17 + 8, 0);
+  journal[1] = static_cast<uint8_t>(count);
+  journal[3] = 1;
+  std::copy(index.begin() + kPageLength + 6, index.begin() + kPageLength + 6 + count * 17, journal.begin() + 7);
+  journal[journal.size() - 8] = 1;
+  support::WriteFileBytes(dir.path + "DB.DIA", journal);
+  index[kPageLength] = 70;  // an item count no page can hold
+  support::WriteFileBytes(dir.path + "DB.IX", index);
+
+  CheckRun run = RunCheck(base());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("DB.DIA holds a journal of " + std::to_string(journal.size() - 1) + " bytes"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("sound"), std::string::npos) << run.output;
+  EXPECT_EQ(Bytes("DB.IX"), index);
+  EXPECT_EQ(Bytes("DB.DIA"), journal);
+
+  std::remove((dir.path + "DB.DIA").c_str());  // without the journal the damage shows
+  EXPECT_EQ(RunCheck(base()).exitCode, 1);
+}
+
+TEST_F(CheckPendingJournalTest, SaysWhenTheJournalCannotBePlayedBack) {
+  std::vector<uint8_t> journal = {0, 0xE7, 0x03};  // type 999
+  support::WriteFileBytes(dir.path + "DB.DIA", journal);
+  CheckRun run = RunCheck(base());
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("a journal that cannot be played back (status 10180)"), std::string::npos) << run.output;
+  EXPECT_EQ(Bytes("DB.DIA"), journal);
+}
+
+// What a networked host's nodes leave in the DIA file.
+TEST_F(CheckPendingJournalTest, ChecksADatabaseWithTheDialogAreaOfSharedUse) {
+  std::vector<uint8_t> dialogArea = {0, 0xD0, 0x07};
+  dialogArea.resize(254, 0);
+  support::WriteFileBytes(dir.path + "DB.DIA", dialogArea);
+  CheckRun run = RunCheck(base());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("dialog area of shared use"), std::string::npos) << run.output;
+  EXPECT_EQ(Bytes("DB.DIA"), dialogArea);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "pending_journal.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "isam/database.h"
+#include "isam/engine_file.h"
+#include "isam/network_layer.h"
+#include "isam/status.h"
+#include "isam/status_words.h"
+#include "platform/host_path.h"
+#include "platform/little_endian.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The dialog area of shared use has the word 2000 behind the placeholder.
+bool HoldsDialogArea(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t head[3] = {};
+  return in.read(reinterpret_cast<char*>(head), 3) && platform::ReadU16(head + 1) == isam::kDialogMark;
+}
+
+}  // namespace
+
+PendingJournal PlayBackInACopy(const std::string& base) {
+  PendingJournal pending;
+  isam::DatabaseNameParts parts = isam::SplitDatabaseName(base);
+  std::string files[] = {isam::MakeFileName(parts.dataPart, "DAT"), isam::MakeFileName(parts.indexPart, "IX"),
+                         isam::MakeFileName(parts.dataPart, "DIA")};
+  platform::NativePath dia = platform::ResolveHostPath(files[2]);
+  std::error_code error;
+  uintmax_t size = dia.resolved ? fs::file_size(dia.path, error) : 0;
+  if (error || size <= 1) return pending;
+  pending.found = true;
+  pending.note = files[2] + (HoldsDialogArea(dia.path) ? " holds the dialog area of shared use, nothing to play back"
+                                                       : " holds a journal of " + std::to_string(size - 1) +
+                                                             " bytes that has not been played back");
+
+  std::string dir = (fs::temp_directory_path(error) / "dovetal-check-XXXXXX").string();
+  if (error || mkdtemp(dir.data()) == nullptr) {
+    pending.failure = "no temporary directory for a copy";
+    return pending;
+  }
+  pending.copyDir = dir;
+  const char* copyNames[] = {"DB.DAT", "DB.IX", "DB.DIA"};
+  for (int i = 0; i < 3; ++i) {
+    platform::NativePath from = platform::ResolveHostPath(files[i]);
+    if (!from.resolved || !fs::exists(from.path, error)) continue;  // the open names what is missing
+    fs::copy_file(from.path, fs::path(dir) / copyNames[i], error);
+    if (error) {
+      pending.failure = "cannot copy " + files[i] + " to " + dir + ": " + error.message();
+      return pending;
+    }
+  }
+  isam::IsamFile* copy = nullptr;
+  std::string copyBase = dir + "/DB";
+  isam::IsamOpen(copy, copyBase, false, false, true, false);
+  if (!isam::IsamStatus.ok) {
+    int code = isam::IsamStatus.code;
+    pending.failure = "the copy does not open: " + isam::OpenFailureWords(code) + " (status " + std::to_string(code) + ")";
+    return pending;
+  }
+  isam::IsamClose(copy);
+  if (!isam::IsamStatus.ok) {
+    pending.failure = "the copy does not close (status " + std::to_string(isam::IsamStatus.code) + ")";
+    return pending;
+  }
+  pending.copyBase = copyBase;
+  return pending;
+}
+
+void RemovePlayedBackCopy(const PendingJournal& pending) {
+  if (pending.copyDir.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(pending.copyDir, ignored);
+}
