@@ -33,14 +33,14 @@ uint16_t PageFramesWanted() {
   return frames;
 }
 
-void StartEngine(uint16_t frames) {
+void StartEngine(uint16_t frames, uint8_t networkKind) {
   if (frames > kSmallestPageFrames) {
     isam::pageFrameLimit = frames;
-    isam::IsamInit(0, kReserve, 0);
+    isam::IsamInit(networkKind, kReserve, 0);
     isam::pageFrameLimit = 0;
     if (isam::IsamStatus.ok || isam::IsamStatus.code != isam::kTooFewPageFrames) return;
   }
-  isam::IsamInit(0, kSmallPageStack, 0);
+  isam::IsamInit(networkKind, kSmallPageStack, 0);
 }
 
 }  // namespace app

@@ -18,10 +18,11 @@ constexpr uint16_t kSmallestPageFrames = 8;
 // reported to the error log (non-fatal) and the default is used.
 uint16_t PageFramesWanted();
 
-// IsamInit (single-user, no expanded memory) with a page stack of `frames`
-// frames, fewer when memory is short. When memory cannot hold even 8 frames
-// beside the reserve, the smallest page stack is tried as the engine start
-// has always made it. IsamStatus tells the outcome.
-void StartEngine(uint16_t frames);
+// IsamInit (under the network kind given, 0 single-user; no expanded memory)
+// with a page stack of `frames` frames, fewer when memory is short. When
+// memory cannot hold even 8 frames beside the reserve, the smallest page
+// stack is tried as the engine start has always made it. IsamStatus tells
+// the outcome.
+void StartEngine(uint16_t frames, uint8_t networkKind = 0);
 
 }  // namespace app

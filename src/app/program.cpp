@@ -9,6 +9,7 @@
 #include "app/page_stack_size.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/station_number.h"
 #include "app/undo_run.h"
 #include "app/usage.h"
 #include "filedb/file_database.h"
@@ -32,11 +33,20 @@ namespace {
 constexpr uint16_t kRecordBufferBytes = 512;
 
 // The engine's page stack and the record buffer, before any database opens.
-// Either failing is a plain console line and an orderly end.
+// Either failing is a plain console line and an orderly end. A file database
+// the host's nodes share is locked against them: the engine starts with the
+// locking network kind then, or its locks would exclude nobody.
 void SetUpMemory() {
-  isam::stationNumber = 1;
-  StartEngine(PageFramesWanted());
-  isam::stationNumber = 1;
+  const bool shared = host::MultiUser();
+  const uint16_t station = shared ? StationNumberSetting() : 1;
+  isam::stationNumber = station;
+  StartEngine(PageFramesWanted(), shared ? isam::kFileSharingKind : isam::kSingleUserKind);
+  isam::stationNumber = station;
+  if (!isam::IsamStatus.ok && isam::IsamStatus.code == isam::kNetworkStartFailed) {
+    ConsoleLine("Unable to lock the shared file database: this system grants no byte-range locks " +
+                std::to_string(isam::IsamStatus.code));
+    throw platform::ProgramEnd{0};
+  }
   if (!isam::IsamStatus.ok) {
     ConsoleLine("Insufficient memory for pagestack " + std::to_string(isam::IsamStatus.code));
     throw platform::ProgramEnd{0};

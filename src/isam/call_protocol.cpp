@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "isam/dialog_area.h"
 #include "isam/network_layer.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
@@ -43,7 +44,7 @@ void EnterCall(IsamFile* file, uint16_t callClass) {
   if (net == nullptr) return;
   net->autoLocked = false;
   if ((callClass & kClassReads) && !net->locked && !net->readLocked && !net->allReadOnly) {
-    AcquireLock(*file, false);
+    Acquire(*file, false);
     if (!IsamStatus.ok) {
       if (IsamStatus.code == kOtherFailure) SetFailure(kAutoLockFailed);
       return;
@@ -60,7 +61,7 @@ void LeaveCall(IsamFile* file) {
   if (net == nullptr) return;
   if (IsamStatus.code == kOtherFailure) SetFailure(kPassingFailure);
   if (net->autoLocked) {
-    if (ReleaseOwnSlot(*file))
+    if (UnlockOwnSlot(*file))
       net->autoLocked = false;
     else
       SetFailure(kAutoLockReleaseFailed);

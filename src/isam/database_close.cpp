@@ -1,6 +1,6 @@
 #include "isam/call_protocol.h"
 #include "isam/database.h"
-#include "isam/network_layer.h"
+#include "isam/lock_operations.h"
 #include "isam/status.h"
 #include "platform/os_file.h"
 

@@ -6,6 +6,7 @@
 
 #include "isam/call_protocol.h"
 #include "isam/database.h"
+#include "isam/dialog_area.h"
 #include "isam/journal.h"
 #include "isam/network_layer.h"
 #include "isam/status.h"
@@ -116,7 +117,7 @@ void PrepareDia(OpenAttempt& attempt, DiaState state, uint16_t slotBytes) {
     return SetFailure(kOpenLockNotObtained);
   if (state == DiaState::kJournalToPlayBack) RollbackJournal(file);
   if (IsamStatus.ok && attempt.multiUser) {
-    WriteDialogChangeSet(file);
+    WriteDialogArea(file, EverythingChanged());
     if (IsamStatus.ok && file.journalMode && networkKind == 0) {
       bool flushed = false;
       FileFlush(file.diaFile, flushed, !IsSingleUser(file));
@@ -124,8 +125,9 @@ void PrepareDia(OpenAttempt& attempt, DiaState state, uint16_t slotBytes) {
   }
   if (attempt.lockOpen) {
     IsamStatusRecord outcome = IsamStatus;
-    UnlockRegion(file.diaFile, slotBytes + 3, int64_t{stations} * slotBytes);
+    bool released = UnlockRegion(file.diaFile, slotBytes + 3, int64_t{stations} * slotBytes);
     IsamStatus = outcome;
+    if (IsamStatus.ok && !released) SetFailure(kOpenLockReleaseFailed);
   }
 }
 
@@ -141,8 +143,8 @@ void OpenDatabase(OpenAttempt& attempt, std::string_view name) {
   OpenDataAndIndex(attempt, parts);
   if (!IsamStatus.ok) return;
   IsamFile& file = *attempt.file;
-  uint16_t slotBytes = static_cast<uint16_t>((file.keyCount + 1) / 8 + 1);
-  int64_t dialogSize = int64_t{slotBytes} * (stations + 1) + 3;
+  uint16_t slotBytes = SlotSizeFor(file.keyCount);
+  int64_t dialogSize = DialogSizeFor(slotBytes);
   DiaState state = DecideDiaState(attempt, dialogSize);
   if (!IsamStatus.ok) return;
   file.diaFile = attempt.dia;
@@ -156,7 +158,8 @@ void OpenDatabase(OpenAttempt& attempt, std::string_view name) {
     net.areaSize = static_cast<int32_t>(dialogSize - 3);
     net.slotSize = slotBytes;
     if (attempt.netOpen && !attempt.allReadOnly) {
-      if (stationNumber == 0) return SetFailure(kStationNumberZero);
+      // A number beyond the slots would write past the dialog area.
+      if (stationNumber == 0 || stationNumber > stations) return SetFailure(kStationNumberZero);
       net.stationNumber = stationNumber;
     }
   }

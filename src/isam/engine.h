@@ -11,6 +11,7 @@
 #include "isam/key_search.h"
 #include "isam/lock_operations.h"
 #include "isam/net_state.h"
+#include "isam/network_layer.h"
 #include "isam/page_stack.h"
 #include "isam/records.h"
 #include "isam/status.h"

@@ -1,6 +1,8 @@
 #include "isam/lock_operations.h"
 
 #include "isam/call_protocol.h"
+#include "isam/dialog_area.h"
+#include "isam/journal.h"
 #include "isam/network_layer.h"
 #include "isam/status.h"
 
@@ -14,22 +16,55 @@ NetState* LockingState(IsamFile* file) {
   return net != nullptr && !net->allReadOnly ? net : nullptr;
 }
 
-void DropHeldLock(IsamFile& file, NetState& net) {
-  ReleaseLock(file);
+// Publishes and gives up the exclusive lock. Under a locking kind the
+// database counts as unchanged again: the next change marks it anew.
+void ReleaseExclusive(IsamFile& file, NetState& net) {
+  Publish(file);
   if (!IsamStatus.ok) return;
+  if (!UnlockExclusiveRegion(file)) return SetFailure(kLockReleaseFailed);
   net.locked = false;
+  if (networkKind != kSingleUserKind) file.modified = false;
+}
+
+void ReleaseReadLock(IsamFile& file, NetState& net) {
+  if (!UnlockOwnSlot(file)) return SetFailure(kLockReleaseFailed);
   net.readLocked = false;
 }
 
+void TakeExclusive(IsamFile& file, NetState& net) {
+  if (!LockExclusiveRegion(file)) return SetFailure(kExclusiveLockNotObtained);
+  Acquire(file, true);
+  if (IsamStatus.ok && file.journalMode) ResetJournal(file);
+  if (!IsamStatus.ok) {
+    IsamStatusRecord failure = IsamStatus;
+    UnlockExclusiveRegion(file);
+    IsamStatus = failure;
+    return;
+  }
+  net.locked = true;
+  for (KeyDescriptor& key : file.keys) key.headerWritten = 0;
+}
+
 }  // namespace
+
+void ReleaseLock(IsamFile& file) {
+  NetState& net = *file.netState;
+  if (net.locked)
+    ReleaseExclusive(file, net);
+  else if (net.readLocked)
+    ReleaseReadLock(file, net);
+}
 
 void IsamReadLock(IsamFile* file) {
   EnterCall(file, 0);
   NetState* net = IsamStatus.ok ? LockingState(file) : nullptr;
   if (net != nullptr && !net->readLocked) {
-    if (net->locked) DropHeldLock(*file, *net);
-    if (IsamStatus.ok) AcquireLock(*file, false);
-    if (IsamStatus.ok) net->readLocked = true;
+    if (net->locked) ReleaseExclusive(*file, *net);
+    if (IsamStatus.ok) Acquire(*file, false);
+    if (IsamStatus.ok)
+      net->readLocked = true;
+    else if (IsamStatus.code == kOtherFailure)
+      SetFailure(kReadLockNotObtained);
   }
   LeaveCall(file);
 }
@@ -38,20 +73,15 @@ void IsamLock(IsamFile* file) {
   EnterCall(file, 0);
   NetState* net = IsamStatus.ok ? LockingState(file) : nullptr;
   if (net != nullptr && !net->locked) {
-    if (net->readLocked) DropHeldLock(*file, *net);
-    if (IsamStatus.ok) AcquireLock(*file, true);
-    if (IsamStatus.ok) {
-      net->locked = true;
-      for (KeyDescriptor& key : file->keys) key.headerWritten = 0;
-    }
+    if (net->readLocked) ReleaseReadLock(*file, *net);
+    if (IsamStatus.ok) TakeExclusive(*file, *net);
   }
   LeaveCall(file);
 }
 
 void IsamUnlock(IsamFile* file) {
   EnterCall(file, 0);
-  NetState* net = IsamStatus.ok ? LockingState(file) : nullptr;
-  if (net != nullptr && (net->locked || net->readLocked)) DropHeldLock(*file, *net);
+  if (IsamStatus.ok && LockingState(file) != nullptr) ReleaseLock(*file);
   LeaveCall(file);
 }
 

@@ -1,34 +1,32 @@
 #pragma once
-// The locking services of the network kinds. Only kind 0 (single-user: every
-// lock succeeds at once) is offered so far; the multi-user kinds and the
-// dialog area are built separately, and until then these calls stand where
-// the engine locks, refreshes and tells other stations of changes.
+// The locking services of the network kinds, chosen at IsamInit:
+//   0  single-user: every lock and release succeeds at once, no station slots;
+//   1  the network shell's physical-record locks, and
+//   2  the file-sharing locks: on this system both are the byte-range locks
+//      of platform/region_lock.h on the DIA file, with kMaxStations slots.
+// Which byte ranges mean what is in dialog_area.h.
 #include <cstdint>
 
 #include "isam/engine_file.h"
-#include "isam/isam_file.h"
 
 namespace isam {
 
-constexpr int32_t kExclusiveLockTimeoutMs = 4 * 768;
-constexpr int32_t kLockStepMs = 64;
-constexpr uint16_t kDialogMark = 2000;
+constexpr uint8_t kSingleUserKind = 0;
+constexpr uint8_t kShellLocksKind = 1;
+constexpr uint8_t kFileSharingKind = 2;
 
-// Starts the network kind; false when it cannot run.
+// Starts the network kind and sets `stations`; false when the kind is unknown
+// or, for the locking kinds, when this system's byte-range locks do not work.
 bool StartNetwork(uint8_t kind);
 // The kind's exit step.
 bool StopNetwork();
+
+// An exclusive lock on the range, tried every stepMs until the time waited
+// reaches timeoutMs (0: one attempt). A range of length 0 is not locked.
 bool LockRegion(EngineFile& file, int64_t offset, int64_t length, int32_t timeoutMs, int32_t stepMs);
 bool UnlockRegion(EngineFile& file, int64_t offset, int64_t length);
 
-// Takes the read lock (exclusive false) or the exclusive lock and refreshes
-// from the own slot; reports through IsamStatus.
-void AcquireLock(IsamFile& file, bool exclusive);
-// Releases the own station slot (the automatic read lock); false on failure.
-bool ReleaseOwnSlot(IsamFile& file);
-// Releases whatever lock the database holds (the work of IsamUnlock).
-void ReleaseLock(IsamFile& file);
-// Tells every station that everything changed (a change set of all ones).
-void WriteDialogChangeSet(IsamFile& file);
+// Waits ms milliseconds (at most one hour; 0 or less returns at once).
+void Sleep(int32_t milliseconds);
 
 }  // namespace isam

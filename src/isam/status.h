@@ -55,7 +55,7 @@ enum StatusCode : int16_t {
   kEntryNotFound = 10220,
   kDuplicateKey = 10230,
   kNoNextKey = 10250,
-  kStationNumberZero = 10306,
+  kStationNumberZero = 10306,       // multi-user open: no station number 1..stations
   kNetworkStartFailed = 10310,
   kNetworkExitFailed = 10315,
   kCloseUnlockFailed = 10322,

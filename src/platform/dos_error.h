@@ -13,6 +13,7 @@ constexpr int kDosInvalidHandle = 6;
 constexpr int kDosInvalidAccess = 12;
 constexpr int kDosDriveNotReady = 21;
 constexpr int kDosGeneralFailure = 31;
+constexpr int kDosLockViolation = 33;  // another process holds the byte range
 
 // Maps errno of a failed call. For ENOENT and ENOTDIR, `nativePath` tells
 // whether the file itself or a directory on its way is missing; EINVAL means

@@ -73,13 +73,6 @@ TEST(EngineStart, PageStackSizeFollowsTheHeap) {
   platform::SetNotionalHeap(std::nullopt);
 }
 
-TEST(EngineStart, NetworkKindsNotOfferedAreRefused) {
-  IsamInit(1, 0x40000000, 0);
-  EXPECT_EQ(IsamStatus.code, kNetworkStartFailed);
-  EXPECT_FALSE(engineInitialised);
-  ResetStatus();
-}
-
 TEST_F(EngineTest, NoMemoryForTheDatabaseRecord) {
   IsamFile* file = nullptr;
   auto Open = [&] { IsamOpen(file, Name(), false, false, false, false); };
