@@ -59,6 +59,12 @@ void WriteHostHome(const std::string& dir, const std::vector<std::string>& names
   WriteFileBytes(dir + "NODEINFO.DAT", NodeinfoRecord(fileCount));
 }
 
+void ShareFileDatabase(const std::string& dir) {
+  std::vector<uint8_t> makewild = ReadFileBytes(dir + "MAKEWILD.DAT");
+  makewild.at(host::kMakewildMultiUserOffset) = 1;
+  WriteFileBytes(dir + "MAKEWILD.DAT", makewild);
+}
+
 }  // namespace support
 
 namespace support {

@@ -35,6 +35,9 @@ std::vector<uint8_t> NodeinfoRecord(int32_t fileCount);
 // MAKEWILD.DAT naming `dir` as database and NODEINFO.DAT directory with
 // areaCount = names.size(), and NODEINFO.DAT with `fileCount`.
 void WriteHostHome(const std::string& dir, const std::vector<std::string>& names, int32_t fileCount = 0);
+// Sets the multi-user byte of the MAKEWILD.DAT in `dir`: the host's nodes
+// share its file database.
+void ShareFileDatabase(const std::string& dir);
 
 }  // namespace support
 

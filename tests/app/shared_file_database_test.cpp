@@ -1,0 +1,134 @@
+// A host whose nodes share the file database (MAKEWILD.DAT's multi-user
+// byte): the program locks against them as the station DOVETAL_STATION
+// names, and refuses a setting that names no station.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "app/shell.h"
+#include "app/station_number.h"
+#include "filedb/file_database.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
+#include "filedb/lock_retry.h"
+#include "host/action_log.h"
+#include "host/host_config.h"
+#include "host/program_values.h"
+#include "isam/engine.h"
+#include "platform/os_file.h"
+#include "platform/region_lock.h"
+#include "shell_fixture.h"
+#include "support/host_fixture.h"
+#include "support/rewrite_fixture.h"
+#include "ui/keys.h"
+
+namespace {
+
+inline void NoDelay(int) {}
+
+struct SharedFileDatabaseTest : apptest::ShellTest {
+  support::TempDir home;
+  void SetUp() override {
+    ShellTest::SetUp();
+    host::OverrideActionLogDirectory(work.path);
+    platform::ReplaceDelay(NoDelay);
+    support::WriteHostHome(home.path, {"Uploads", "Games"}, 1);
+    support::ShareFileDatabase(home.path);
+    support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 2}));
+    support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {2}));
+    WriteFileDatabase();
+  }
+  void TearDown() override {
+    unsetenv(app::kStationVariable);
+    platform::ReplaceDelay(nullptr);
+    host::OverrideActionLogDirectory({});
+    ShellTest::TearDown();
+  }
+  // ALLFILES with one record of area 1, opened once by a node (so its DIA
+  // file holds the dialog area).
+  void WriteFileDatabase() {
+    isam::stationNumber = 9;
+    isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
+    ASSERT_TRUE(isam::RecordBufferAlloc(512));
+    host::homeDir = home.path;
+    host::ReadHostConfig();
+    filedb::OpenFileDatabase();
+    filedb::LockFileDatabase();
+    ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"UPLOAD.ZIP", 1})), 0);
+    filedb::UnlockFileDatabase();
+    filedb::CloseFileDatabase();
+    filedb::ResetRetryState();
+    isam::RecordBufferFree();
+    isam::IsamExit();
+    isam::stationNumber = 0;
+  }
+  int Run() {
+    char program[] = "dovetal";
+    char* argv[] = {program, home.path.data(), nullptr};
+    return app::RunShell(2, argv);
+  }
+  std::vector<uint8_t> Dia() { return support::ReadFileBytes(home.path + "ALLFILES.DIA"); }
+};
+
+TEST(StationNumberSetting, NamesAStationFromOneTo250) {
+  const std::pair<const char*, int> cases[] = {{"", 1}, {"1", 1}, {"7", 7}, {"250", 250}, {"007", 7},
+                                               {"0", -1}, {"251", -1}, {"-3", -1}, {"7x", -1}, {" 7", -1},
+                                               {"99999999999999999999", -1}};
+  for (const auto& [setting, number] : cases) {
+    std::optional<uint16_t> named = app::StationNumberFrom(setting);
+    EXPECT_EQ(named ? int{*named} : -1, number) << '"' << setting << '"';
+  }
+}
+
+// Under the single-user kind another station's lock would exclude nothing:
+// the open would go ahead while a node writes.
+TEST_F(SharedFileDatabaseTest, TheOpenWaitsForANodeThatHoldsTheDatabaseLocked) {
+  int node = -1;
+  ASSERT_EQ(platform::OsOpen(home.path + "ALLFILES.DIA", false, node), 0);
+  ASSERT_EQ(platform::OsLockRegion(node, 3, 251), 0);  // the node's exclusive lock
+  keys.keys = {ui::kKeyEscape};
+  EXPECT_EQ(Run(), 0);
+  platform::OsClose(node);
+  const std::string log = ErrorLog();
+  EXPECT_NE(log.find("Unable to lock file \r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unable to open file database 10355"), std::string::npos) << log;
+  EXPECT_NE(log.find("another station holds the database locked"), std::string::npos) << log;
+}
+
+TEST_F(SharedFileDatabaseTest, TheProgramIsTheStationDovetalStationNames) {
+  setenv(app::kStationVariable, "7", 1);
+  keys.keys = {ui::kKeyAltD, ui::kKeyF10};  // area 1 and its record go
+  keys.whenEmpty = [&] {
+    keys.keys.push_back('x');
+    keys.whenEmpty = nullptr;
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR")) << ErrorLog();
+  std::vector<uint8_t> dia = Dia();
+  ASSERT_EQ(dia.size(), 254u);
+  for (size_t station = 1; station <= 250; ++station)
+    if (station == 7)
+      EXPECT_EQ(dia[3 + station], 0);
+    else
+      EXPECT_NE(dia[3 + station], 0) << "station " << station << " was not told of the change";
+}
+
+TEST_F(SharedFileDatabaseTest, ASettingThatNamesNoStationIsAFatalErrorBeforeTheDatabaseOpens) {
+  for (const char* setting : {"0", "251", "x"}) {
+    app::ResetShellState();
+    ui::InitScreen();
+    console.clear();
+    std::remove((work.path + "DOVETAL.ERR").c_str());
+    const std::vector<uint8_t> dia = Dia();
+    setenv(app::kStationVariable, setting, 1);
+    keys.keys = {ui::kKeyEscape, ui::kKeyEscape};
+    EXPECT_EQ(Run(), 0);
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("DOVETAL_STATION must name a station from 1 to 250, not \"" + std::string(setting) + "\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(console.find("See DOVETAL.ERR for error message!"), std::string::npos) << console;
+    EXPECT_EQ(Dia(), dia);
+  }
+}
+
+}  // namespace
