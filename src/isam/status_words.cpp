@@ -22,8 +22,11 @@ std::string OpenFailureWords(int code) {
     case kShortRead: return "a file is shorter than its header";
     case kNoMemoryForCreate:
     case kNoMemoryForOpen:
-    case kNoMemoryForDescriptors: return "not enough memory";
+    case kNoMemoryForDescriptors:
+    case kNoMemoryForNetState: return "not enough memory";
     case kOpenLockNotObtained: return "another station holds the database locked";
+    case kStationNumberZero: return "shared use needs a station number from 1 to 250";
+    case kOpenLockReleaseFailed: return "a lock on its DIA file could not be released";
     default: return "the engine refused it (status " + std::to_string(code) + ")";
   }
 }

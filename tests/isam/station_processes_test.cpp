@@ -39,8 +39,8 @@ constexpr KeySpec kStationKeys[10] = {{12, 0}, {4, 1}};  // the name; a group, w
 constexpr int32_t kCounterRecord = 1;
 constexpr int kWriters = 4;
 constexpr int kReaders = 2;
-constexpr int kCommitsPerWriter = 150;
-constexpr int kWalksPerReader = 60;
+constexpr int kCommitsPerWriter = 250;
+constexpr int kWalksPerReader = 100;
 constexpr int kStationTimeMs = 90000;
 
 const char* const kRoleVariable = "DOVETAL_STATION_ROLE";  // writer or reader
