@@ -28,6 +28,7 @@
 #include "host/host_config.h"
 #include "host/program_values.h"
 #include "isam/engine.h"
+#include "platform/clock.h"
 #include "platform/error_report.h"
 #include "support/helper_process.h"
 #include "support/host_fixture.h"
@@ -51,6 +52,11 @@ int RunCommand(const std::string& command) {
 
 bool Exists(const std::string& path) { return support::PathExists(path); }
 
+// A node tries for a lock more often than the engine's 64 ms step: while
+// Dovetal's pass runs it holds a lock nearly all the time, and a node gets
+// in only in the short gaps between its calls.
+void QuickDelay(int milliseconds) { std::this_thread::sleep_for(std::chrono::microseconds(milliseconds * 16)); }
+
 // The node's reports, which must stay empty: every one is a failure.
 std::vector<std::string> nodeReports;
 void RecordNodeReport(std::string_view message, bool, std::string_view) { nodeReports.emplace_back(message); }
@@ -69,6 +75,7 @@ TEST(HostNode, Run) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNodeTimeMs);
   ui::InitScreen();
   platform::InstallErrorHandler(RecordNodeReport);
+  platform::ReplaceDelay(QuickDelay);
   isam::stationNumber = static_cast<uint16_t>(number);
   isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
   ASSERT_TRUE(isam::IsamStatus.ok && isam::RecordBufferAlloc(512));

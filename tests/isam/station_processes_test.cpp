@@ -12,7 +12,8 @@
 // (no walk met a half-made change); the database holds the model's final
 // state, and the checker finds nothing. Every station ends within its time.
 //
-// The work is the same for a seed (printed; DOVETAL_STATIONS_SEED replays it).
+// The stations' choices follow from a seed (printed; DOVETAL_SEED gives one),
+// the order in which their locks fall does not.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -267,8 +268,8 @@ class StationProcessesTest : public MultiUserTest {
 
 TEST_F(StationProcessesTest, WritersAndReadersLeaveASerialHistoryAndASoundDatabase) {
   uint32_t seed = std::random_device{}();
-  if (const char* given = std::getenv("DOVETAL_STATIONS_SEED")) seed = static_cast<uint32_t>(std::stoul(given));
-  std::printf("station test seed %u (DOVETAL_STATIONS_SEED replays the work)\n", seed);
+  if (const char* given = std::getenv("DOVETAL_SEED")) seed = static_cast<uint32_t>(std::stoul(given));
+  std::printf("station test seed %u (DOVETAL_SEED replays the work)\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   IsamCreate(Name(), kRecordLength, 2, kStationKeys);
   IsamFile* file = OpenStation(kMaxStations);
