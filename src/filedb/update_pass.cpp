@@ -77,10 +77,17 @@ void ShowRenumbering(const FileRecord& record, uint16_t newNumber) {
   WriteLine(5, "New Area: " + ui::PadRight(std::to_string(newNumber), 3));
 }
 
-void ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
+void ReportUnreadRecord() {
+  platform::ReportError("Unable to load file record" + std::to_string(isam::IsamStatus.code), false);
+}
+
+// What becomes of the record; nothing for an area number no area has.
+AreaFate FateOf(const FileRecord& record, const std::vector<AreaFate>& fates) {
   uint16_t area = AreaNumber(record);
-  if (area >= fates.size()) return;
-  const AreaFate& fate = fates[area];
+  return area < fates.size() ? fates[area] : AreaFate{};
+}
+
+void ChangeRecord(FileRecord& record, const AreaFate& fate) {
   if (fate.kind == AreaFate::removed) {
     ShowRemoval(record, fate.letter);
     if (DeleteFileRecord(record)) ++filesRemoved;
@@ -89,6 +96,26 @@ void ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
     SetAreaNumber(record, fate.newNumber);
     if (UpdateFileRecord(record, FileName(record))) ++filesRenumbered;
   }
+}
+
+// On a shared database a node may change, move or remove the record between
+// the pass's read and its lock: the record is read again under the exclusive
+// lock and its fate decided from what is stored now, so that what the pass
+// writes never undoes the node's change.
+void ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
+  if (FateOf(record, fates).kind == AreaFate::unchanged) return;
+  if (!isam::IsamIsShared(fileDb)) return ChangeRecord(record, FateOf(record, fates));
+  bool tookLock = LockFileDatabase();
+  if (!fileDbLocked) return;
+  int32_t dataReference = 0;
+  FileRecord stored;
+  if (FindFileRef(FileName(record), dataReference)) {
+    if (GetFileRecord(dataReference, stored))
+      ChangeRecord(stored, FateOf(stored, fates));
+    else if (!isam::IsamStatus.ok)
+      ReportUnreadRecord();
+  }
+  if (tookLock) UnlockFileDatabase();
 }
 
 // A scan that ends other than at the end of key 1 leaves records unvisited
@@ -133,7 +160,7 @@ void UpdateFileDatabase() {
       ProcessRecord(record, fates);
       ui::ShowScreenSoon();
     } else if (!isam::IsamStatus.ok) {
-      platform::ReportError("Unable to load file record" + std::to_string(isam::IsamStatus.code), false);
+      ReportUnreadRecord();
     }
     ++visited;
     NextKeyRetry(1, dataReference, key);

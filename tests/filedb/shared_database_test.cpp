@@ -1,12 +1,16 @@
 // ALLFILES shared with the host's nodes: another station's exclusive lock
 // keeps the program's lock out; the retry loop shows its count and puts the
 // screen back when the lock comes free, or gives up after 50 retries and
-// changes nothing.
+// changes nothing. A node's change made between the update pass's read of a
+// record and its lock is kept.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "file_db_fixture.h"
+#include "filedb/file_keys.h"
 #include "filedb/record_changes.h"
+#include "filedb/update_pass.h"
 
 namespace filedbtest {
 namespace {
@@ -20,12 +24,13 @@ struct RetryPause {
   std::string corner;
 };
 std::vector<RetryPause> retryPauses;
-std::function<void()> onThirdRetry;
+// Runs in the pause before the retry with this number (1 = the first).
+std::function<void(size_t retry)> onRetry;
 
 void RecordRetryPause(int milliseconds) {
   if (milliseconds < 500) return;
   retryPauses.push_back({milliseconds, ui::RowText(1).substr(64)});
-  if (retryPauses.size() == 3 && onThirdRetry) onThirdRetry();
+  if (onRetry) onRetry(retryPauses.size());
 }
 
 struct SharedDatabaseTest : FileDbTest {
@@ -39,7 +44,7 @@ struct SharedDatabaseTest : FileDbTest {
     ASSERT_TRUE(isam::IsamStatus.ok);
     ASSERT_TRUE(isam::RecordBufferAlloc(512));
     retryPauses.clear();
-    onThirdRetry = nullptr;
+    onRetry = nullptr;
     platform::ReplaceDelay(RecordRetryPause);
     MakeHost(3, 1);
     support::ShareFileDatabase(home.path);
@@ -55,7 +60,7 @@ struct SharedDatabaseTest : FileDbTest {
     ui::WriteAbsolute(60, 1, "....:....1....:....2", 0x07);
   }
   void TearDown() override {
-    onThirdRetry = nullptr;
+    onRetry = nullptr;
     if (node != nullptr) isam::IsamClose(node);
     FileDbTest::TearDown();
   }
@@ -69,7 +74,9 @@ struct SharedDatabaseTest : FileDbTest {
 
 TEST_F(SharedDatabaseTest, ALockThatComesFreeShowsTheRetryCountThenTheScreenAsItWas) {
   const std::string corner = ui::RowText(1).substr(64);
-  onThirdRetry = [&] { isam::IsamUnlock(node); };
+  onRetry = [&](size_t retry) {
+    if (retry == 3) isam::IsamUnlock(node);
+  };
   EXPECT_TRUE(LockFileDatabase());
   EXPECT_TRUE(fileDbLocked);
   ASSERT_EQ(retryPauses.size(), 3u);
@@ -98,6 +105,63 @@ TEST_F(SharedDatabaseTest, ALockNeverFreedIsGivenUpAfterFiftyRetriesAndNothingCh
   std::vector<std::string> findings;
   EXPECT_EQ(StoredRecords(&findings).count("GAME.ZIP"), 1u);
   EXPECT_TRUE(findings.empty());
+}
+
+// The node holds its read lock while the pass reads GAME.ZIP (area 2, which
+// becomes 1 once area 1 is deleted); in the pause before the pass's lock is
+// tried again, the node changes the record. The pass then writes what is
+// stored now, in the area its new area number gives.
+struct ChangeBetweenReadAndLockTest : SharedDatabaseTest {
+  FileRecord changed;
+
+  void RunPassWithNodeChange(const std::function<void(FileRecord&)>& change) {
+    isam::IsamUnlock(node);
+    isam::IsamReadLock(node);
+    bool done = false;
+    onRetry = [&, change](size_t) {
+      if (std::exchange(done, true)) return;
+      isam::IsamLock(node);
+      int32_t reference = 0;
+      isam::IndexFind(node, 1, reference, FileKey(MakeRecord({"GAME.ZIP", 2}), 1));
+      uint16_t length = static_cast<uint16_t>(changed.bytes.size());
+      isam::VarRecordGet(node, reference, changed.bytes.data(), length);
+      const FileRecord before = changed;
+      change(changed);
+      for (int key = 2; key <= 3; ++key) isam::IndexDelete(node, key, reference, FileKey(before, key));
+      isam::VarRecordPut(node, reference, changed.bytes.data(), length);
+      for (int key = 2; key <= 3; ++key) isam::IndexAdd(node, key, reference, FileKey(changed, key));
+      isam::IsamUnlock(node);
+      ASSERT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
+    };
+    host::AreaAt(host::areaTable, 1)->deleted = true;
+    host::listChanged = true;
+    UpdateFileDatabase();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+  }
+
+  void ExpectStoredIn(uint16_t area) {
+    std::vector<std::string> findings;
+    std::map<std::string, FileRecord> stored = StoredRecords(&findings);
+    EXPECT_TRUE(findings.empty()) << findings.front();
+    ASSERT_EQ(stored.count("GAME.ZIP"), 1u);
+    FileRecord expected = changed;
+    SetAreaNumber(expected, area);
+    NormalizeKeywords(expected);
+    const FileRecord& found = stored["GAME.ZIP"];
+    EXPECT_TRUE(found.bytes == expected.bytes)
+        << "area " << AreaNumber(found) << ", byte 2 " << int{found.bytes[2]} << " where " << int{expected.bytes[2]};
+  }
+};
+
+TEST_F(ChangeBetweenReadAndLockTest, ABytePutThereByTheNodeIsKept) {
+  RunPassWithNodeChange([](FileRecord& record) { record.bytes[2] ^= 0xFF; });
+  ExpectStoredIn(1);
+}
+
+TEST_F(ChangeBetweenReadAndLockTest, ARecordTheNodeMovedGetsTheNumberOfItsNewArea) {
+  RunPassWithNodeChange([](FileRecord& record) { SetAreaNumber(record, 3); });
+  ExpectStoredIn(2);
 }
 
 }  // namespace
