@@ -64,11 +64,17 @@ bool LockFileDatabase() {
   return fileDbLocked;
 }
 
+// A lock that cannot be released keeps every node out until the database is
+// closed: the operator is told.
 void UnlockFileDatabase() {
   if (!fileDbLocked) return;
   do isam::IsamUnlock(fileDb);
   while (!RetryDone());
   fileDbLocked = false;
+  if (!isam::IsamStatus.ok)
+    platform::ReportError("Unable to unlock file " + lockName, false,
+                          "Reason: the engine could not release the lock (status " +
+                              std::to_string(isam::IsamStatus.code) + ")");
 }
 
 void OpenRetry(isam::IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,

@@ -11,6 +11,7 @@
 #include "filedb/file_keys.h"
 #include "filedb/record_changes.h"
 #include "filedb/update_pass.h"
+#include "platform/dos_error.h"
 
 namespace filedbtest {
 namespace {
@@ -105,6 +106,18 @@ TEST_F(SharedDatabaseTest, ALockNeverFreedIsGivenUpAfterFiftyRetriesAndNothingCh
   std::vector<std::string> findings;
   EXPECT_EQ(StoredRecords(&findings).count("GAME.ZIP"), 1u);
   EXPECT_TRUE(findings.empty());
+}
+
+TEST_F(SharedDatabaseTest, ALockThatCannotBeReleasedIsReported) {
+  isam::IsamUnlock(node);
+  ASSERT_TRUE(LockFileDatabase());
+  platform::ArmFileFault(1, platform::kDosGeneralFailure, "ALLFILES.DIA");  // nothing changed: the release is first
+  UnlockFileDatabase();
+  EXPECT_FALSE(fileDbLocked);
+  ASSERT_EQ(recorder->reports().size(), 1u);
+  EXPECT_EQ(recorder->reports()[0].message, "Unable to unlock file FILE");
+  EXPECT_EQ(recorder->reports()[0].reason, "Reason: the engine could not release the lock (status 10340)");
+  EXPECT_FALSE(recorder->reports()[0].fatal);
 }
 
 // The node holds its read lock while the pass reads GAME.ZIP (area 2, which
