@@ -128,6 +128,25 @@ TEST_F(SharedDatabaseTest, AChangeOfKeyTwoAndTheDataFileAdds85hToEveryOtherSlot)
   IsamUnlock(station2);
 }
 
+// Slots that are not there to be read cannot say what their stations missed.
+TEST_F(SharedDatabaseTest, AnAreaCutShortUnderAWriterGivesEveryOtherSlotEverything) {
+  IsamFile* station1 = OpenStation(1);
+  ASSERT_TRUE(IsamStatus.ok);
+  ClearSlots();
+  IsamLock(station1);
+  std::vector<uint8_t> dia = Bytes("DB.DIA");
+  dia.resize(100);
+  support::WriteFileBytes(Name("DB.DIA"), dia);
+  IndexAdd(station1, 2, 1, "KEY-TWO-001");
+  IsamUnlock(station1);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  dia = Bytes("DB.DIA");
+  ASSERT_EQ(dia.size(), 254u);
+  EXPECT_EQ(dia[3], 0);
+  EXPECT_EQ(dia[4], 0);
+  EXPECT_TRUE(std::all_of(dia.begin() + 5, dia.end(), [](uint8_t b) { return b == 0xFF; }));
+}
+
 TEST_F(SharedDatabaseTest, OnlyTheKeysNamedInTheSlotLoseTheirPages) {
   IsamFile* station1 = OpenStation(1);
   AddUnderLock(station1, "KEY-TWO-001");
