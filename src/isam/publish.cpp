@@ -1,5 +1,4 @@
 // A writer tells the others what it changed (rule 2 of dialog_area.h).
-#include "isam/call_protocol.h"
 #include "isam/dialog_area.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
