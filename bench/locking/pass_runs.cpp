@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/page_stack_size.h"
 #include "bench_host.h"
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
@@ -32,12 +33,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kBusyNodes = 4;
 
-// The engine and ALLFILES as the program starts them for the host in `dir`.
+// The engine (with the program's page stack) and ALLFILES as the program
+// starts them for the host in `dir`.
 bool StartAsProgram(const std::string& dir, uint16_t station) {
   host::homeDir = dir;
   host::ReadHostConfig();
   isam::stationNumber = station;
-  isam::IsamInit(host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind, 0x40000000, 0);
+  app::StartEngine(app::PageFramesWanted(), host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind);
   if (!isam::IsamStatus.ok || !isam::RecordBufferAlloc(512)) return false;
   filedb::OpenFileDatabase();
   return true;

@@ -12,14 +12,23 @@ namespace isam {
 
 namespace {
 
+bool NamesEveryKey(const IsamFile& file, const ChangeSet& changes) {
+  for (int key = 1; key <= file.keyCount; ++key)
+    if (!HeaderChanged(changes, key)) return false;
+  return true;
+}
+
 // Re-reads every header the set names and drops the cached pages of those
-// keys; the own slot is cleared first, so a failure half way leaves
-// refreshAll for the next acquire to re-read everything.
+// keys (in one walk of the page stack when it names them all); the own slot
+// is cleared first, so a failure half way leaves refreshAll for the next
+// acquire to re-read everything.
 void ApplyChangeSet(IsamFile& file, const ChangeSet& changes) {
   NetState& net = *file.netState;
   if (!AnythingChanged(changes, file.keyCount)) return;
   if (!file.readOnly)
     FileZeroAt(file.diaFile, kSlotsOffset + int64_t{net.stationNumber} * net.slotSize, net.slotSize);
+  const bool everyKey = NamesEveryKey(file, changes);
+  if (IsamStatus.ok && everyKey) DiscardPages(file);
   for (int header = 0; IsamStatus.ok && header <= file.keyCount; ++header) {
     if (!HeaderChanged(changes, header)) continue;
     ReadKeyHeader(file, header);
@@ -27,7 +36,7 @@ void ApplyChangeSet(IsamFile& file, const ChangeSet& changes) {
     KeyDescriptor& key = file.keys[header];
     key.pathValid = 0;
     file.slotCount = std::max(file.slotCount, key.allocCount);
-    DiscardKeyPages(file, header);
+    if (!everyKey) DiscardKeyPages(file, header);
   }
   if (!IsamStatus.ok) net.refreshAll = true;
 }
