@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/page_stack_size.h"
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
 #include "isam/engine.h"
@@ -42,7 +43,7 @@ double TimeCalls(uint32_t calls, Call call) {
 }  // namespace
 
 bool RunLockCalls(const std::string& base, uint32_t calls) {
-  isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
+  app::StartEngine(app::PageFramesWanted(), isam::kFileSharingKind);
   isam::IsamCreate(base, filedb::kSectionLength, filedb::kFileKeyCount, filedb::kFileKeyTable);
   isam::IsamFile* writer = OpenAs(1, base);
   isam::IsamFile* reader = OpenAs(2, base);
@@ -73,11 +74,12 @@ bool RunLockCalls(const std::string& base, uint32_t calls) {
     isam::IsamUnlock(reader);
     if (Failed("a round with a change")) return false;
   }
+  const unsigned frames = isam::frameCount;
   isam::IsamClose(writer);
   isam::IsamClose(reader);
   isam::IsamExit();
   if (exclusive < 0 || shared < 0) return !Failed("a round without a change");
-  std::printf("lock calls, %u rounds each (ns per call)\n", calls);
+  std::printf("lock calls, %u rounds each, %u page frames (ns per call)\n", calls, frames);
   std::printf("  nothing changed:  IsamLock + IsamUnlock %8.0f   IsamReadLock + IsamUnlock %8.0f\n", exclusive / 2,
               shared / 2);
   std::printf("  one key changed:  IsamUnlock publishing %8.0f   IsamReadLock learning it  %8.0f\n", publish, learn);

@@ -1,6 +1,7 @@
 #pragma once
 // The cost of one lock call on a shared database, in one process with two
-// stations (two opens of the database, whose locks exclude each other).
+// stations (two opens of the database, whose locks exclude each other), with
+// the program's page stack.
 #include <cstdint>
 #include <string>
 
