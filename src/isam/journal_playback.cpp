@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "isam/journal.h"
-#include "isam/network_layer.h"
+#include "isam/dialog_area.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
 #include "platform/little_endian.h"

@@ -5,7 +5,7 @@
 
 #include "isam/database.h"
 #include "isam/engine_file.h"
-#include "isam/network_layer.h"
+#include "isam/dialog_area.h"
 #include "isam/status.h"
 #include "isam/status_words.h"
 #include "platform/host_path.h"
