@@ -2,7 +2,6 @@
 // byte ranges each lock holds, what a station re-reads when it takes a lock,
 // the lock conflicts and their codes, and the refusals of bad settings.
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 #include "isam/dialog_area.h"
@@ -286,8 +285,9 @@ TEST_F(SharedDatabaseTest, WithoutSharedUseOrUnderKindZeroLocksDoNothing) {
   IsamClose(other);
   IsamExit();
 
-  // Kind 0: the locks are granted at once and hold nothing.
-  std::remove(Name("DB.DIA").c_str());
+  // Kind 0: the locks are granted at once and hold nothing. Its area is
+  // shorter (no station slots): the longer one is played back to its mark
+  // and written anew.
   IsamInit(kSingleUserKind, 0x40000000, 0);
   IsamFile* first = OpenStation(1);
   IsamFile* second = OpenStation(1);
@@ -362,6 +362,50 @@ TEST_F(SharedDatabaseTest, GarbageWhereTheDialogAreaShouldBeIsRefusedAndLeftAsIt
   EXPECT_EQ(IsamStatus.code, kRollbackFailed);
   EXPECT_TRUE(LockedDiaBytes().empty());
   EXPECT_EQ(Bytes("DB.DIA"), garbage);
+}
+
+TEST_F(SharedDatabaseTest, AnAreaOfTheWrongSizeIsWrittenAnewAtOpen) {
+  // Left by a configuration with fewer stations: the mark, then 40 slots.
+  std::vector<uint8_t> shorter(44, 0x85);
+  platform::WriteU16(&shorter[1], 2000);
+  for (size_t size : {size_t{44}, size_t{300}}) {
+    std::vector<uint8_t> dia = shorter;
+    dia.resize(size, 0x85);
+    support::WriteFileBytes(Name("DB.DIA"), dia);
+    IsamFile* station = OpenStation(3);
+    ASSERT_TRUE(IsamStatus.ok) << size << ": " << IsamStatus.code;
+    dia = Bytes("DB.DIA");
+    ASSERT_EQ(dia.size(), 254u) << size;
+    EXPECT_EQ(platform::ReadU16(&dia[1]), 2000);
+    for (size_t offset = 3; offset < dia.size(); ++offset)
+      EXPECT_EQ(dia[offset], offset == 3 || offset == 6 ? 0 : 0xFF) << size << " at " << offset;
+    IsamClose(station);
+  }
+}
+
+TEST_F(SharedDatabaseTest, InJournalModeTheJournalTakesTheAreasPlaceWhileTheLockIsHeld) {
+  IsamFile* writer = OpenStation(1, false, true);
+  IsamFile* other = OpenStation(2, false, true);
+  ASSERT_TRUE(IsamStatus.ok);
+  ClearSlots();
+  IsamLock(writer);
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(Bytes("DB.DIA").size(), 1u);  // the journal, empty
+  IndexAdd(writer, 1, 1, "KEY1");
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(Bytes("DB.DIA").size(), 1u);
+  IsamUnlock(writer);
+  ASSERT_TRUE(IsamStatus.ok);
+  // Everything counts as changed: the slots are written whole.
+  std::vector<uint8_t> dia = Bytes("DB.DIA");
+  ASSERT_EQ(dia.size(), 254u);
+  EXPECT_EQ(platform::ReadU16(&dia[1]), 2000);
+  EXPECT_EQ(dia[4], 0);
+  EXPECT_TRUE(std::all_of(dia.begin() + 5, dia.end(), [](uint8_t b) { return b == 0xFF; }));
+  int32_t reference = 0;
+  IndexFind(other, 1, reference, "KEY1");
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(reference, 1);
 }
 
 TEST_F(SharedDatabaseTest, AReadOnlyStationKeepsWritersOutAndWritesNothing) {

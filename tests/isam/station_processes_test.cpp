@@ -48,6 +48,7 @@ const char* const kRoleVariable = "DOVETAL_STATION_ROLE";  // writer or reader
 const char* const kNumberVariable = "DOVETAL_STATION_NUMBER";
 const char* const kDirVariable = "DOVETAL_STATION_DIR";
 const char* const kSeedVariable = "DOVETAL_STATION_SEED";
+const char* const kJournalVariable = "DOVETAL_STATION_JOURNAL";  // 1: journal mode
 
 uint32_t Fnv(const std::string& text, uint32_t hash = 2166136261u) {
   for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
@@ -227,7 +228,8 @@ TEST(StationProcess, Run) {
   stationNumber = static_cast<uint16_t>(station.number);
   IsamInit(kFileSharingKind, 0x40000000, 0);
   ASSERT_TRUE(IsamStatus.ok);
-  ASSERT_TRUE(station.Retrying([&] { IsamOpen(station.file, dir + "DB", false, false, false, true); }));
+  const bool journalMode = support::HelperSetting(kJournalVariable) == "1";
+  ASSERT_TRUE(station.Retrying([&] { IsamOpen(station.file, dir + "DB", false, false, journalMode, true); }));
   ASSERT_TRUE(IsamStatus.ok) << "open " << IsamStatus.code;
   for (int round = 0; round < (role == "writer" ? kCommitsPerWriter : kWalksPerReader); ++round) {
     if (role == "writer")
@@ -264,15 +266,16 @@ class StationProcessesTest : public MultiUserTest {
     std::vector<uint8_t> bytes = support::ReadFileBytes(dir.path + "station" + std::to_string(station) + ".out");
     return std::string(bytes.begin(), bytes.end());
   }
+  void RunStationsAndCheck(bool journalMode);
 };
 
-TEST_F(StationProcessesTest, WritersAndReadersLeaveASerialHistoryAndASoundDatabase) {
+void StationProcessesTest::RunStationsAndCheck(bool journalMode) {
   uint32_t seed = std::random_device{}();
   if (const char* given = std::getenv("DOVETAL_SEED")) seed = static_cast<uint32_t>(std::stoul(given));
-  std::printf("station test seed %u (DOVETAL_SEED replays the work)\n", seed);
+  std::printf("station test seed %u (DOVETAL_SEED gives the stations' choices)\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   IsamCreate(Name(), kRecordLength, 2, kStationKeys);
-  IsamFile* file = OpenStation(kMaxStations);
+  IsamFile* file = OpenStation(kMaxStations, false, journalMode);
   ASSERT_TRUE(IsamStatus.ok);
   IsamLock(file);
   int32_t counterRecord = 0;
@@ -291,7 +294,8 @@ TEST_F(StationProcessesTest, WritersAndReadersLeaveASerialHistoryAndASoundDataba
         {{kRoleVariable, number <= kWriters ? "writer" : "reader"},
          {kNumberVariable, std::to_string(number)},
          {kDirVariable, dir.path},
-         {kSeedVariable, std::to_string(seed)}},
+         {kSeedVariable, std::to_string(seed)},
+         {kJournalVariable, journalMode ? "1" : "0"}},
         dir.path + "station" + std::to_string(number) + ".out"));
   std::vector<int> codes = support::WaitForHelpers(stations, kStationTimeMs + 30000);
   for (int number = 1; number <= kWriters + kReaders; ++number)
@@ -384,6 +388,12 @@ TEST_F(StationProcessesTest, WritersAndReadersLeaveASerialHistoryAndASoundDataba
   IsamClose(file);
   ASSERT_TRUE(IsamStatus.ok);
 }
+
+TEST_F(StationProcessesTest, WritersAndReadersLeaveASerialHistoryAndASoundDatabase) { RunStationsAndCheck(false); }
+
+// Every writer's journal takes the dialog area's place while it holds the
+// lock, and its release tells every station that everything changed.
+TEST_F(StationProcessesTest, InJournalModeToo) { RunStationsAndCheck(true); }
 
 }  // namespace
 }  // namespace isam_test
