@@ -12,6 +12,7 @@
 #include "filedb/record_changes.h"
 #include "filedb/update_pass.h"
 #include "platform/dos_error.h"
+#include "platform/failures.h"
 
 namespace filedbtest {
 namespace {
@@ -118,6 +119,21 @@ TEST_F(SharedDatabaseTest, ALockThatCannotBeReleasedIsReported) {
   EXPECT_EQ(recorder->reports()[0].message, "Unable to unlock file FILE");
   EXPECT_EQ(recorder->reports()[0].reason, "Reason: the engine could not release the lock (status 10340)");
   EXPECT_FALSE(recorder->reports()[0].fatal);
+}
+
+TEST_F(SharedDatabaseTest, GarbageInTheDialogAreasPlaceIsAFatalReportAndIsLeftAsItIs) {
+  isam::IsamClose(node);
+  CloseFileDatabase();
+  std::vector<uint8_t> garbage(254, 0x5A);
+  support::WriteFileBytes(Base() + ".DIA", garbage);
+  const std::vector<uint8_t> data = support::ReadFileBytes(Base() + ".DAT");
+  recorder.emplace();
+  EXPECT_THROW(OpenFileDatabase(), platform::ProgramEnd);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to open file database 10180"});
+  EXPECT_EQ(recorder->reports()[0].reason,
+            "Reason: its DIA file holds a journal that cannot be played back (" + Base() + ")");
+  EXPECT_EQ(support::ReadFileBytes(Base() + ".DIA"), garbage);
+  EXPECT_EQ(support::ReadFileBytes(Base() + ".DAT"), data);
 }
 
 // The node holds its read lock while the pass reads GAME.ZIP (area 2, which
