@@ -273,13 +273,15 @@ TEST(BusyHost, ANodeHoldingTheLockShowsLockRetryCountingThenTheScreenAsItWas) {
   support::SendKeys(terminal, {"M-d"});
   ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
   const std::string topRow = support::PaneRow(terminal, 1);
-  std::vector<pid_t> holder = {host.StartNode(2, "holder", 5000)};
+  // Each try for the exclusive lock lasts 3 seconds, then the retry pauses:
+  // 8 seconds give two retries.
+  std::vector<pid_t> holder = {host.StartNode(2, "holder", 8000)};
   for (int wait = 0; wait < 200 && !Exists(host.home + "locked"); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(Exists(host.home + "locked")) << host.NodeOutput(2);
   support::SendKeys(terminal, {"F10"});
-  ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #0", 5000)) << support::CapturePane(terminal);
-  ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #1", 5000)) << support::CapturePane(terminal);
+  ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #0", 6000)) << support::CapturePane(terminal);
+  ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #1", 6000)) << support::CapturePane(terminal);
   EXPECT_NE(support::PaneRow(terminal, 1).find("Lock retry #"), std::string::npos);
   ASSERT_TRUE(support::WaitForText(terminal, "Process is complete!", 30000)) << support::CapturePane(terminal);
   EXPECT_EQ(support::PaneRow(terminal, 1), topRow);
