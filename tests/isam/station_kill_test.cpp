@@ -1,16 +1,17 @@
 // A station killed while it holds the exclusive lock, in journal mode. The
 // victim (this test binary run again as station 7) takes the exclusive lock
-// and makes key adds and deletes under it, logging each call it finished,
-// until it is killed with SIGKILL at a random moment. Its journal then holds
-// the before-images of the call under way and the dialog area is gone. The
-// next station to take a lock (station 1, open all along, its pages cached)
-// finds the area invalid, rolls the journal back and marks every slot; the
-// checker finds nothing, and the keys are those of the finished calls, or of
-// the finished calls and the one that was under way. Then the next victim
-// goes on from there.
+// and makes the kill tests' stream of key and record calls under it
+// (call_stream.h), logging each call it finished, until it is killed with
+// SIGKILL at a random moment. Its journal may then hold the before-images of
+// the call under way; the dialog area is gone. The next station to take a
+// lock (station 1, open all along, its pages cached) finds the area invalid,
+// rolls the journal back and marks every slot; the checker finds nothing, and
+// the keys and records are those of the finished calls, or of the finished
+// calls and the one that was under way. Then the next victim goes on.
 //
 // The calls follow from a seed (printed; DOVETAL_SEED gives one); the moments
 // of the kills do not.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +20,9 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <set>
 #include <thread>
 
+#include "call_stream.h"
 #include "isam/checker.h"
 #include "multi_user_fixture.h"
 #include "support/helper_process.h"
@@ -31,7 +32,6 @@ namespace {
 
 using namespace isam;
 
-constexpr KeySpec kVictimKeys[10] = {{8, 0}, {8, 1}};  // unique; with duplicates
 constexpr int kRounds = 40;
 constexpr long kCallsPerVictim = 100000;  // more than any victim lives to make
 constexpr uint16_t kVictimStation = 7;
@@ -39,107 +39,15 @@ constexpr uint16_t kVictimStation = 7;
 const char* const kDirVariable = "DOVETAL_VICTIM_DIR";
 const char* const kSeedVariable = "DOVETAL_VICTIM_SEED";
 
-// The keys the calls made so far leave.
-struct Model {
-  std::set<std::string> unique;                          // key 1
-  std::set<std::pair<std::string, int32_t>> duplicates;  // key 2
-  bool operator==(const Model&) const = default;
-};
-
-std::string Key(char kind, int number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%c%06d", kind, number);
-  return text;
-}
-
-// 1200 entries in key 1 (a root over some forty leaves), 200 in key 2.
-Model InitialModel() {
-  Model model;
-  for (int i = 1; i <= 1200; ++i) model.unique.insert(Key('U', i * 50));
-  for (int i = 1; i <= 200; ++i) model.duplicates.insert({Key('D', i % 30), i});
-  return model;
-}
-
-struct Call {
-  bool add;
-  int keyNumber;
-  std::string key;
-  int32_t reference;
-};
-
-template <typename Set>
-auto Pick(const Set& set, std::mt19937& random) {
-  auto it = set.begin();
-  std::advance(it, std::uniform_int_distribution<size_t>(0, set.size() - 1)(random));
-  return *it;
-}
-
-// Call `index` of the stream, chosen from the model it meets.
-Call CallOf(uint32_t seed, long index, const Model& model) {
-  std::mt19937 random(seed * 1000003u + static_cast<uint32_t>(index));
-  int draw = std::uniform_int_distribution<int>(0, 99)(random);
-  if (draw < 35 || model.unique.empty()) {
-    int number = std::uniform_int_distribution<int>(1, 60000)(random);
-    return {true, 1, Key('U', number), number};
-  }
-  if (draw < 60) {
-    std::string key = Pick(model.unique, random);
-    return {false, 1, key, std::atoi(key.c_str() + 1)};
-  }
-  if (draw < 80 || model.duplicates.empty())
-    return {true, 2, Key('D', static_cast<int>(random() % 30)), static_cast<int32_t>(random() % 100000 + 1)};
-  auto [key, reference] = Pick(model.duplicates, random);
-  return {false, 2, key, reference};
-}
-
-// An add of an entry that is there changes nothing (the engine refuses it).
-void Apply(const Call& call, Model& model) {
-  if (call.keyNumber == 1) {
-    if (call.add)
-      model.unique.insert(call.key);
-    else
-      model.unique.erase(call.key);
-  } else if (call.add) {
-    model.duplicates.insert({call.key, call.reference});
-  } else {
-    model.duplicates.erase({call.key, call.reference});
-  }
-}
-
-bool Make(IsamFile* file, const Call& call, const Model& model) {
-  if (call.add)
-    IndexAdd(file, call.keyNumber, call.reference, call.key);
-  else
-    IndexDelete(file, call.keyNumber, call.reference, call.key);
-  bool known = call.keyNumber == 1 ? model.unique.count(call.key) > 0
-                                   : model.duplicates.count({call.key, call.reference}) > 0;
-  return call.add && known ? IsamStatus.code == kDuplicateKey : IsamStatus.ok;
-}
-
-long CallsLogged(const std::string& log) {
-  std::ifstream in(log);
-  long calls = 0;
-  for (std::string line; std::getline(in, line);) ++calls;
-  return calls;
-}
-
-Model ReadBack(IsamFile* file) {
-  Model model;
-  for (const auto& entry : KeyEntries(file, 1)) model.unique.insert(entry.first);
-  for (const auto& entry : KeyEntries(file, 2)) model.duplicates.insert(entry);
-  return model;
-}
-
 // The victim: replays the log into its model, takes the exclusive lock,
 // says so with a "locked" file and makes calls until it is killed.
 TEST(KilledStation, MakesCallsUnderTheLockUntilKilled) {
   const std::string dir = support::HelperSetting(kDirVariable);
   if (dir.empty()) GTEST_SKIP() << "the victim of the station kill test; runs only when that test starts it";
-  const uint32_t seed = static_cast<uint32_t>(std::stoul(support::HelperSetting(kSeedVariable)));
+  const uint64_t seed = std::stoull(support::HelperSetting(kSeedVariable));
   const std::string log = dir + "calls.log";
-  const long calls = CallsLogged(log);
-  Model model = InitialModel();
-  for (long index = 0; index < calls; ++index) Apply(CallOf(seed, index, model), model);
+  long calls = 0;
+  Model model = ModelOfLoggedCalls(log, seed, calls);
   stationNumber = kVictimStation;
   IsamInit(kFileSharingKind, 0x40000000, 0);
   IsamFile* file = nullptr;
@@ -147,36 +55,27 @@ TEST(KilledStation, MakesCallsUnderTheLockUntilKilled) {
   ASSERT_TRUE(IsamStatus.ok) << "victim open " << IsamStatus.code;
   IsamLock(file);
   ASSERT_TRUE(IsamStatus.ok) << "victim lock " << IsamStatus.code;
-  std::ofstream logOut(log, std::ios::app);
+  int logFd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(logFd, 0);
   std::ofstream(dir + "locked") << calls << std::endl;
-  for (long index = calls; index < calls + kCallsPerVictim; ++index) {
-    Call call = CallOf(seed, index, model);
-    ASSERT_TRUE(Make(file, call, model)) << "call " << index << " answered " << IsamStatus.code;
-    Apply(call, model);
-    logOut << index << std::endl;
-  }
+  MakeAndLogCalls(file, seed, calls, kCallsPerVictim, model, logFd);
 }
 
 class StationKillTest : public MultiUserTest {};
 
 TEST_F(StationKillTest, AStationKilledHoldingTheLockIsRolledBackByTheNextOne) {
-  uint32_t seed = std::random_device{}();
-  if (const char* given = std::getenv("DOVETAL_SEED")) seed = static_cast<uint32_t>(std::stoul(given));
-  std::printf("station kill test seed %u (DOVETAL_SEED gives the calls)\n", seed);
+  uint64_t seed = std::random_device{}();
+  if (const char* given = std::getenv("DOVETAL_SEED")) seed = std::stoull(given);
+  std::printf("station kill test seed %llu (DOVETAL_SEED gives the calls)\n", static_cast<unsigned long long>(seed));
   SCOPED_TRACE("seed " + std::to_string(seed));
-  IsamCreate(Name(), 32, 2, kVictimKeys);
-  IsamFile* station = OpenStation(1, false, true);
-  ASSERT_TRUE(IsamStatus.ok);
+  ASSERT_TRUE(CreateStreamDatabase(Name()));
   Model model = InitialModel();
-  IsamLock(station);
-  for (const std::string& key : model.unique) IndexAdd(station, 1, std::atoi(key.c_str() + 1), key);
-  for (const auto& [key, reference] : model.duplicates) IndexAdd(station, 2, reference, key);
-  IsamUnlock(station);
+  IsamFile* station = OpenStation(1, false, true);
   ASSERT_TRUE(IsamStatus.ok);
   const std::string log = dir.path + "calls.log";
   support::WriteFileBytes(log, {});
 
-  std::mt19937 moments(seed);
+  std::mt19937 moments(static_cast<uint32_t>(seed));
   long calls = 0;
   int journalsPlayedBack = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -202,20 +101,10 @@ TEST_F(StationKillTest, AStationKilledHoldingTheLockIsRolledBackByTheNextOne) {
     ASSERT_EQ(dia.size(), 254u) << "round " << round;
     EXPECT_EQ(platform::ReadU16(&dia[1]), 2000);
     for (const std::string& finding : CheckDatabase(*station)) ADD_FAILURE() << "round " << round << ": " << finding;
-    long logged = CallsLogged(log);
-    for (; calls < logged; ++calls) Apply(CallOf(seed, calls, model), model);
-    Model withCallUnderWay = model;
-    Apply(CallOf(seed, calls, model), withCallUnderWay);
     Model found = ReadBack(station);
     IsamUnlock(station);
-    if (found == withCallUnderWay && !(found == model)) {
-      // Finished but not yet logged: it counts as made.
-      std::ofstream(log, std::ios::app) << calls << std::endl;
-      model = withCallUnderWay;
-      ++calls;
-    } else {
-      ASSERT_TRUE(found == model) << "round " << round << ": the keys are neither before nor after call " << calls;
-    }
+    ASSERT_TRUE(FoundFinishedCalls(log, seed, calls, model, found))
+        << "round " << round << ": the database is neither before nor after call " << calls;
   }
   std::printf("%d of %d kills left a journal, after %ld calls\n", journalsPlayedBack, kRounds, calls);
   EXPECT_GT(journalsPlayedBack, 0);
