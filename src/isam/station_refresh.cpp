@@ -50,7 +50,10 @@ void ApplyChangeSet(IsamFile& file, const ChangeSet& changes) {
 void Rebuild(IsamFile& file, bool exclusive) {
   ResetStatus();
   if (!exclusive && !LockOtherSlots(file)) return SetFailure(kExclusiveLockNotObtained);
-  RollbackJournal(file);
+  // The lost writer may have added pages and records: the playback checks the
+  // journal against the counts as that writer left them on disk.
+  for (int header = 0; IsamStatus.ok && header <= file.keyCount; ++header) ReadKeyHeader(file, header);
+  if (IsamStatus.ok) RollbackJournal(file);
   if (IsamStatus.ok) ApplyChangeSet(file, EverythingChanged());
   if (IsamStatus.ok && !(exclusive && file.journalMode)) WriteDialogArea(file, EverythingChanged());
   if (!exclusive) {
