@@ -104,8 +104,7 @@ void NextKeyRetry(int keyNumber, int32_t& dataReference, std::string& key) {
 }
 
 bool GetFileRecord(int32_t dataReference, FileRecord& record) {
-  // One byte more than a file record can hold, so a longer one shows.
-  std::array<uint8_t, kMaxFileRecordSize + 1> stored{};
+  std::array<uint8_t, kStoredRecordRoom> stored{};
   uint16_t length = 0;
   do {
     length = static_cast<uint16_t>(stored.size());
@@ -113,12 +112,10 @@ bool GetFileRecord(int32_t dataReference, FileRecord& record) {
   } while (!RetryDone());
   if (!isam::IsamStatus.ok) return false;
   FileRecord read;
-  std::copy_n(stored.begin(), std::min<size_t>(length, kMaxFileRecordSize), read.bytes.begin());
-  const size_t expected = StoredLength(read);
-  if (length < kFixedPartSize || TailLength(read) > kMaxTailLength || length != expected) {
+  if (!DecodeStoredRecord(stored.data(), length, read)) {
     platform::ReportError("File record " + std::to_string(dataReference) + " is damaged: " +
                               std::to_string(length) + (length > kMaxFileRecordSize ? " or more" : "") +
-                              " bytes stored, " + std::to_string(expected) + " expected",
+                              " bytes stored, " + std::to_string(StoredLength(read)) + " expected",
                           false);
     return false;
   }

@@ -46,23 +46,19 @@ std::vector<Entry> EntriesOf(isam::IsamFile& file, int keyNumber, std::vector<st
 
 // The entries a live record's fields give, added to `expected`.
 void ExpectEntries(isam::IsamFile& file, int32_t dataReference, Entries& expected, std::vector<std::string>& findings) {
-  std::array<uint8_t, kMaxFileRecordSize + 1> stored{};
+  std::array<uint8_t, kStoredRecordRoom> stored{};
   uint16_t length = static_cast<uint16_t>(stored.size());
   isam::VarRecordGet(&file, dataReference, stored.data(), length);
   const std::string name = "record " + std::to_string(dataReference);
   if (!isam::IsamStatus.ok)
     return findings.push_back(name + " cannot be read (status " + std::to_string(isam::IsamStatus.code) + ")");
   FileRecord record;
-  std::copy_n(stored.begin(), std::min<size_t>(length, kMaxFileRecordSize), record.bytes.begin());
-  if (length < kFixedPartSize || TailLength(record) > kMaxTailLength || length != StoredLength(record))
+  if (!DecodeStoredRecord(stored.data(), length, record))
     return findings.push_back(name + " holds " + std::to_string(length) + " bytes, not 291 plus its tail length " +
                               std::to_string(TailLength(record)));
-  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
-    std::string key = FileKey(record, keyNumber);
-    if (!key.empty()) expected[keyNumber].emplace_back(std::move(key), dataReference);
-  }
-  KeywordKeys keywords = KeywordKeysOf(record);
-  for (int i = 0; i < keywords.count; ++i) expected[kKeywordKey].emplace_back(keywords.keys[i], dataReference);
+  const RecordEntries entries = RecordEntriesOf(record);
+  for (int i = 0; i < entries.count; ++i)
+    expected[entries.entries[i].keyNumber].emplace_back(entries.entries[i].key, dataReference);
 }
 
 void CompareEntries(int keyNumber, std::vector<Entry> expected, std::vector<Entry> actual,

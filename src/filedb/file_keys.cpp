@@ -69,4 +69,15 @@ KeywordKeys KeywordKeysOf(const FileRecord& record) {
   return set;
 }
 
+RecordEntries RecordEntriesOf(const FileRecord& record) {
+  RecordEntries entries;
+  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
+    std::string key = FileKey(record, keyNumber);
+    if (!key.empty()) entries.entries[entries.count++] = {keyNumber, std::move(key)};
+  }
+  KeywordKeys keywords = KeywordKeysOf(record);
+  for (int i = 0; i < keywords.count; ++i) entries.entries[entries.count++] = {kKeywordKey, keywords.keys[i]};
+  return entries;
+}
+
 }  // namespace filedb

@@ -58,4 +58,24 @@ struct KeywordKeys {
 };
 KeywordKeys KeywordKeysOf(const FileRecord& record);
 
+// One index entry of a record: a key number and its string.
+struct KeyEntry {
+  int keyNumber = 0;
+  std::string key;
+};
+
+// Every index entry a record has, in key order: keys 1 to 5 where their
+// string is not empty, then the distinct key 6 strings.
+struct RecordEntries {
+  std::array<KeyEntry, kFileKeyCount - 1 + kKeywordSlots> entries;
+  int count = 0;
+
+  bool Has(const KeyEntry& entry) const {
+    return std::any_of(entries.begin(), entries.begin() + count, [&](const KeyEntry& own) {
+      return own.keyNumber == entry.keyNumber && own.key == entry.key;
+    });
+  }
+};
+RecordEntries RecordEntriesOf(const FileRecord& record);
+
 }  // namespace filedb

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 #include "platform/counted_string.h"
 #include "platform/little_endian.h"
 
@@ -10,6 +12,12 @@ namespace filedb {
 namespace {
 size_t KeywordFieldOffset(int slot) { return kKeywordOffset + static_cast<size_t>(slot) * kKeywordFieldSize; }
 }  // namespace
+
+bool DecodeStoredRecord(const uint8_t* stored, size_t length, FileRecord& record) {
+  record = FileRecord{};
+  std::copy_n(stored, std::min(length, kMaxFileRecordSize), record.bytes.begin());
+  return length >= kFixedPartSize && TailLength(record) <= kMaxTailLength && length == StoredLength(record);
+}
 
 std::string FileName(const FileRecord& record) {
   return platform::ReadCountedString(record.bytes, kFileNameOffset, kFileNameMaxLength);

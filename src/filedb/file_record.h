@@ -47,6 +47,15 @@ struct FileRecord {
   std::array<uint8_t, kMaxFileRecordSize> bytes{};
 };
 
+// Room to read a stored record into: one byte more than a file record can
+// hold, so that a longer one shows.
+constexpr size_t kStoredRecordRoom = kMaxFileRecordSize + 1;
+
+// Copies `length` stored bytes (at most the room) into `record`; true when
+// they are a whole file record: the fixed part and a tail of at most 2048
+// bytes, 291 plus the tail length in all.
+bool DecodeStoredRecord(const uint8_t* stored, size_t length, FileRecord& record);
+
 std::string FileName(const FileRecord& record);
 void SetFileName(FileRecord& record, std::string_view name);  // cut to 12
 uint16_t AreaNumber(const FileRecord& record);

@@ -14,15 +14,9 @@ int32_t AddFileRecord(isam::IsamFile* file, const FileRecord& record) {
   if (!isam::IsamStatus.ok) return 0;
   isam::VarRecordPut(file, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
   if (!isam::IsamStatus.ok) return 0;
-  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
-    std::string key = FileKey(record, keyNumber);
-    if (key.empty()) continue;
-    isam::IndexAdd(file, keyNumber, dataReference, key);
-    if (!isam::IsamStatus.ok) return 0;
-  }
-  KeywordKeys keywords = KeywordKeysOf(record);
-  for (int i = 0; i < keywords.count; ++i) {
-    isam::IndexAdd(file, kKeywordKey, dataReference, keywords.keys[i]);
+  const RecordEntries entries = RecordEntriesOf(record);
+  for (int i = 0; i < entries.count; ++i) {
+    isam::IndexAdd(file, entries.entries[i].keyNumber, dataReference, entries.entries[i].key);
     if (!isam::IsamStatus.ok) return 0;
   }
   return dataReference;

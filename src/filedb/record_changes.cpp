@@ -27,38 +27,25 @@ void AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   if (!isam::IsamStatus.ok) Report("Unable to add file key #" + std::to_string(keyNumber));
 }
 
-// Deletes every entry of `from` that `to` does not have: keys 1 to 5 by
-// their strings, key 6 by the sets of distinct keyword keys.
-void DeleteEntriesNotIn(const FileRecord& from, const FileRecord& to, int32_t dataReference) {
-  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
-    std::string fromKey = FileKey(from, keyNumber);
-    if (!fromKey.empty() && fromKey != FileKey(to, keyNumber)) DeleteEntry(keyNumber, dataReference, fromKey);
+// Deletes every entry of `from` that `to` does not have (all of them when
+// `to` is null).
+void DeleteEntriesNotIn(const FileRecord& from, const FileRecord* to, int32_t dataReference) {
+  const RecordEntries fromEntries = RecordEntriesOf(from);
+  const RecordEntries toEntries = to != nullptr ? RecordEntriesOf(*to) : RecordEntries{};
+  for (int i = 0; i < fromEntries.count; ++i) {
+    const KeyEntry& entry = fromEntries.entries[i];
+    if (!toEntries.Has(entry)) DeleteEntry(entry.keyNumber, dataReference, entry.key);
   }
-  KeywordKeys fromKeywords = KeywordKeysOf(from);
-  KeywordKeys toKeywords = KeywordKeysOf(to);
-  for (int i = 0; i < fromKeywords.count; ++i)
-    if (!toKeywords.Has(fromKeywords.keys[i])) DeleteEntry(kKeywordKey, dataReference, fromKeywords.keys[i]);
 }
 
 // Adds every entry of `to` that `from` does not have.
 void AddEntriesNotIn(const FileRecord& from, const FileRecord& to, int32_t dataReference) {
-  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
-    std::string toKey = FileKey(to, keyNumber);
-    if (!toKey.empty() && toKey != FileKey(from, keyNumber)) AddEntry(keyNumber, dataReference, toKey);
+  const RecordEntries fromEntries = RecordEntriesOf(from);
+  const RecordEntries toEntries = RecordEntriesOf(to);
+  for (int i = 0; i < toEntries.count; ++i) {
+    const KeyEntry& entry = toEntries.entries[i];
+    if (!fromEntries.Has(entry)) AddEntry(entry.keyNumber, dataReference, entry.key);
   }
-  KeywordKeys fromKeywords = KeywordKeysOf(from);
-  KeywordKeys toKeywords = KeywordKeysOf(to);
-  for (int i = 0; i < toKeywords.count; ++i)
-    if (!fromKeywords.Has(toKeywords.keys[i])) AddEntry(kKeywordKey, dataReference, toKeywords.keys[i]);
-}
-
-void DeleteAllEntries(const FileRecord& record, int32_t dataReference) {
-  for (int keyNumber = 1; keyNumber < kKeywordKey; ++keyNumber) {
-    std::string key = FileKey(record, keyNumber);
-    if (!key.empty()) DeleteEntry(keyNumber, dataReference, key);
-  }
-  KeywordKeys keywords = KeywordKeysOf(record);
-  for (int i = 0; i < keywords.count; ++i) DeleteEntry(kKeywordKey, dataReference, keywords.keys[i]);
 }
 
 // The stored record at the reference; false (and reported) when it cannot be read.
@@ -75,7 +62,7 @@ bool DeleteLocked(FileRecord& record) {
   FileRecord stored;
   if (!LoadStored(dataReference, stored)) return false;
   record = stored;
-  DeleteAllEntries(record, dataReference);
+  DeleteEntriesNotIn(record, nullptr, dataReference);
   isam::VarRecordDelete(fileDb, dataReference);
   if (!isam::IsamStatus.ok) Report("Unable to delete file record");
   return true;
@@ -90,7 +77,7 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   NormalizeKeywords(record);
   FileRecord stored;
   if (!LoadStored(dataReference, stored)) return false;
-  DeleteEntriesNotIn(stored, record, dataReference);
+  DeleteEntriesNotIn(stored, &record, dataReference);
   isam::VarRecordPut(fileDb, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
   if (isam::IsamStatus.ok) {
     AddEntriesNotIn(stored, record, dataReference);
