@@ -1,8 +1,7 @@
 // A station killed while it holds the exclusive lock, in journal mode. The
-// victim (this test binary run again as station 7) takes the exclusive lock
-// and makes the kill tests' stream of key and record calls under it
-// (call_stream.h), logging each call it finished, until it is killed with
-// SIGKILL at a random moment. Its journal may then hold the before-images of
+// victim (killed_station.h) takes the exclusive lock and makes the kill
+// tests' stream of key and record calls under it, logging each call it
+// finished, until it is killed with SIGKILL at a random moment. Its journal may then hold the before-images of
 // the call under way; the dialog area is gone. The next station to take a
 // lock (station 1, open all along, its pages cached) finds the area invalid,
 // rolls the journal back and marks every slot; the checker finds nothing, and
@@ -11,21 +10,18 @@
 //
 // The calls follow from a seed (printed; DOVETAL_SEED gives one); the moments
 // of the kills do not.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <thread>
 
 #include "call_stream.h"
 #include "isam/checker.h"
+#include "killed_station.h"
 #include "multi_user_fixture.h"
-#include "support/helper_process.h"
 
 namespace isam_test {
 namespace {
@@ -33,33 +29,6 @@ namespace {
 using namespace isam;
 
 constexpr int kRounds = 40;
-constexpr long kCallsPerVictim = 100000;  // more than any victim lives to make
-constexpr uint16_t kVictimStation = 7;
-
-const char* const kDirVariable = "DOVETAL_VICTIM_DIR";
-const char* const kSeedVariable = "DOVETAL_VICTIM_SEED";
-
-// The victim: replays the log into its model, takes the exclusive lock,
-// says so with a "locked" file and makes calls until it is killed.
-TEST(KilledStation, MakesCallsUnderTheLockUntilKilled) {
-  const std::string dir = support::HelperSetting(kDirVariable);
-  if (dir.empty()) GTEST_SKIP() << "the victim of the station kill test; runs only when that test starts it";
-  const uint64_t seed = std::stoull(support::HelperSetting(kSeedVariable));
-  const std::string log = dir + "calls.log";
-  long calls = 0;
-  Model model = ModelOfLoggedCalls(log, seed, calls);
-  stationNumber = kVictimStation;
-  IsamInit(kFileSharingKind, 0x40000000, 0);
-  IsamFile* file = nullptr;
-  IsamOpen(file, dir + "DB", false, false, true, true);
-  ASSERT_TRUE(IsamStatus.ok) << "victim open " << IsamStatus.code;
-  IsamLock(file);
-  ASSERT_TRUE(IsamStatus.ok) << "victim lock " << IsamStatus.code;
-  int logFd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(logFd, 0);
-  std::ofstream(dir + "locked") << calls << std::endl;
-  MakeAndLogCalls(file, seed, calls, kCallsPerVictim, model, logFd);
-}
 
 class StationKillTest : public MultiUserTest {};
 
@@ -79,20 +48,13 @@ TEST_F(StationKillTest, AStationKilledHoldingTheLockIsRolledBackByTheNextOne) {
   long calls = 0;
   int journalsPlayedBack = 0;
   for (int round = 0; round < kRounds; ++round) {
-    std::remove((dir.path + "locked").c_str());
-    pid_t victim = support::StartHelperProcess("KilledStation.MakesCallsUnderTheLockUntilKilled",
-                                               {{kDirVariable, dir.path}, {kSeedVariable, std::to_string(seed)}},
-                                               dir.path + "victim.out");
-    for (int wait = 0; wait < 2000 && !support::PathExists(dir.path + "locked"); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(support::PathExists(dir.path + "locked")) << "round " << round << ": the victim never locked";
+    pid_t victim = StartKilledStation(Name(), dir.path, seed);
+    ASSERT_TRUE(KilledStationLocked(dir.path, 2000)) << "round " << round << ": the victim never locked";
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(moments)));
     kill(victim, SIGKILL);
     int status = 0;
     waitpid(victim, &status, 0);
-    const std::vector<uint8_t> output = support::ReadFileBytes(dir.path + "victim.out");
-    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the victim failed\n"
-                                     << std::string(output.begin(), output.end());
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the victim failed\n" << KilledStationOutput(dir.path);
     if (Bytes("DB.DIA").size() > 1) ++journalsPlayedBack;
 
     IsamReadLock(station);
