@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -59,7 +60,10 @@ void QuickDelay(int milliseconds) { std::this_thread::sleep_for(std::chrono::mic
 
 // The node's reports, which must stay empty: every one is a failure.
 std::vector<std::string> nodeReports;
-void RecordNodeReport(std::string_view message, bool, std::string_view) { nodeReports.emplace_back(message); }
+void RecordNodeReport(std::string_view message, bool fatal, std::string_view reason) {
+  std::cerr << "node report" << (fatal ? " (fatal)" : "") << ": " << message << " " << reason << std::endl;
+  nodeReports.emplace_back(message);
+}
 
 // One line "device path" for each file this process holds open whose path
 // names ALLFILES.
