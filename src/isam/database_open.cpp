@@ -29,17 +29,23 @@ struct OpenAttempt {
 };
 
 // Opens the DIA file, making it as a one-byte file when it is missing and
-// will be kept. Without keepDia a missing DIA file is fine.
+// will be kept. Without keepDia a missing DIA file is fine. Stations opening
+// at once may all find it missing: only one makes it, the others open the
+// file it made, and none cuts back a DIA file another station already uses.
 void OpenDiaFile(OpenAttempt& attempt) {
-  for (;;) {
+  for (int madeByOthers = 0;;) {
     FileOpen(attempt.dia, attempt.netOpen, attempt.readOnly);
     if (IsamStatus.ok || IsamStatus.code != kFileNotFound) return;
     ResetStatus();
     if (!attempt.keepDia) return;
     if (attempt.readOnly) return SetFailure(kReadOnlyNeedsDia);
     if (attempt.diaCreated) return SetFailure(kFileNotFound);  // made, yet not there
-    FileCreate(attempt.dia);
-    if (!IsamStatus.ok) return;
+    if (!FileCreateNew(attempt.dia)) {
+      if (!IsamStatus.ok) return;
+      // Made by another station meanwhile: opened now, unless it keeps vanishing.
+      if (++madeByOthers > 3) return SetFailure(kFileNotFound);
+      continue;
+    }
     attempt.diaCreated = true;
     FileWrite(attempt.dia, &kDiaPlaceholder, 1);
     if (IsamStatus.ok) FileClose(attempt.dia);
@@ -197,7 +203,9 @@ void UndoOpen(OpenAttempt& attempt) {
   }
   if (attempt.openLockHeld) UnlockRegion(dia, 3, 1);
   if (dia.handle >= 0) FileClose(dia);
-  if (attempt.diaCreated) FileErase(dia);
+  // A shared DIA file stays: other stations may have opened it since it was
+  // made, and their locks hold only on this file.
+  if (attempt.diaCreated && !attempt.netOpen) FileErase(dia);
   ReleaseIsamFile(attempt.file);
   attempt.file = nullptr;
   IsamStatus = failure;

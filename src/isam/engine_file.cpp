@@ -4,6 +4,7 @@
 
 #include "isam/status.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 #include "platform/os_file.h"
 
 namespace isam {
@@ -63,6 +64,20 @@ void FileCreate(EngineFile& file) {
   }
   file.handle = handle;
   file.position = 0;
+}
+
+bool FileCreateNew(EngineFile& file) {
+  int handle = -1;
+  int error = platform::OsCreateNew(file.path, 0666, handle);
+  if (error == platform::kDosAccessDenied && platform::FileExists(file.path)) return false;
+  if (CriticalErrorAfter(error)) return false;
+  if (error != 0) {
+    FailWith(error, {{platform::kDosPathNotFound, kPathNotFound}, {platform::kDosTooManyOpenFiles, kTooManyOpenFiles}});
+    return false;
+  }
+  file.handle = handle;
+  file.position = 0;
+  return true;
 }
 
 // Every open shares the file with other processes on this system, so the

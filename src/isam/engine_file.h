@@ -34,6 +34,9 @@ constexpr uint32_t kTransferChunk = 65520;
 constexpr uint32_t kZeroChunk = 1536;
 
 void FileCreate(EngineFile& file);
+// Creates the file only when nothing is there yet: false, with the status
+// ok, when something is (then it is left as it is).
+bool FileCreateNew(EngineFile& file);
 void FileOpen(EngineFile& file, bool shared, bool readOnly);
 void FileClose(EngineFile& file);
 void FileErase(EngineFile& file);

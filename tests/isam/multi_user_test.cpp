@@ -328,16 +328,40 @@ TEST_F(SharedDatabaseTest, AReleaseThatFailsKeepsTheLockAndSaysSo) {
   EXPECT_TRUE(platform::FileFaultFired());
 }
 
+// A refused open leaves the DIA file it made, its placeholder byte only:
+// other stations may have opened that file meanwhile.
 TEST_F(SharedDatabaseTest, StationNumbersOutsideTheSlotsAreRefusedAtOpen) {
   for (uint16_t number : {0, 251, 1000}) {
     EXPECT_EQ(OpenStation(number), nullptr);
     EXPECT_EQ(IsamStatus.code, kStationNumberZero) << number;
   }
-  EXPECT_FALSE(support::PathExists(Name("DB.DIA")));
+  EXPECT_EQ(Bytes("DB.DIA").size(), 1u);
   IsamFile* last = OpenStation(250);
   ASSERT_TRUE(IsamStatus.ok);
   IsamReadLock(last);
   EXPECT_EQ(LockedDiaBytes(), std::vector<int64_t>{253});
+}
+
+// Stations that open at once may all find no DIA file. One that makes it
+// after another already did, and uses it, must not cut that file back nor
+// erase it when its own open then fails: the first station's locks hold on
+// that file only, and a station making a new one would share nothing.
+TEST_F(SharedDatabaseTest, AStationThatFindsNoDiaFileLeavesTheOneAnotherMadeMeanwhile) {
+  IsamFile* first = OpenStation(1);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  IsamLock(first);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  const std::vector<uint8_t> area = Bytes("DB.DIA");
+  ASSERT_EQ(area.size(), 254u);
+  // Station 2 looks for the file just before station 1 made it.
+  platform::ArmFileFault(1, platform::kDosFileNotFound, "DB.DIA");
+  EXPECT_EQ(OpenStation(2), nullptr);
+  EXPECT_EQ(IsamStatus.code, kOpenLockNotObtained);
+  EXPECT_EQ(Bytes("DB.DIA"), area);
+  EXPECT_TRUE(DiaByteLocked(3)) << "station 1's exclusive lock no longer holds on the DIA file";
+  IsamFile* third = OpenStation(3);
+  EXPECT_EQ(third, nullptr) << "station 3 opened while station 1 holds the exclusive lock";
+  EXPECT_EQ(IsamStatus.code, kOpenLockNotObtained);
 }
 
 TEST_F(SharedDatabaseTest, GarbageWhereTheDialogAreaShouldBeIsRefusedAndLeftAsItIs) {

@@ -7,8 +7,9 @@
 
 namespace support {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dovetal-test-XXXXXX").string();
+TempDir::TempDir(const std::string& parent) {
+  std::string pattern =
+      (parent.empty() ? std::filesystem::temp_directory_path().string() + "/" : parent) + "dovetal-test-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path = pattern + "/";
 }

@@ -8,7 +8,9 @@
 namespace support {
 
 struct TempDir {
-  TempDir();
+  // A new directory under `parent` (ending in '/'), or under the system's
+  // temporary directory when `parent` is empty.
+  explicit TempDir(const std::string& parent = "");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
