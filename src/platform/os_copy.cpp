@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,19 @@ constexpr size_t kSlice = 1 << 20;
 bool KernelCopyRefused(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
          error == ETXTBSY;
+}
+
+// A file reached through FUSE (a network volume's client, say) may be mounted
+// for direct reads and writes, so that every read asks the server for what
+// another machine last wrote. The kernel's own copies (clones,
+// copy_file_range, which falls back to the page cache there) do not go that
+// way: they can hand over bytes the server has long since replaced. Such a
+// file is copied with reads and writes.
+constexpr long kFuseMagic = 0x65735546;
+
+bool KernelCopyMayBeStale(int handle) {
+  struct statfs system;
+  return ::fstatfs(handle, &system) == 0 && system.f_type == kFuseMagic;
 }
 
 struct CopyState {
@@ -88,6 +102,7 @@ int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, 
   CopyState copy{fromHandle, toHandle, info.st_size, copied, noRoom, sliceDone};
   if (int fault = SliceFault(copy)) return fault;
   if (noRoom) return 0;
+  if (KernelCopyMayBeStale(fromHandle)) return CopyByBuffer(copy);
   if (copy.total > 0 && ::ioctl(toHandle, FICLONE, fromHandle) == 0) {
     Landed(copy, copy.total);
     return 0;

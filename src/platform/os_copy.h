@@ -1,7 +1,8 @@
 #pragma once
 // Copying a whole file from one open handle to another, inside the kernel
 // where it can: a clone that shares the blocks on a file system that offers
-// one, else copy_file_range in slices, else reads and writes. Used for the
+// one, else copy_file_range in slices, else reads and writes (always for a
+// file reached through FUSE, where the kernel's copies may be out of date). Used for the
 // copies a processing run keeps of the files it changes, which may be large
 // (the file database), and to put them back.
 #include <cstdint>

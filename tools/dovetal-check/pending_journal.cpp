@@ -9,6 +9,8 @@
 #include "isam/status.h"
 #include "isam/status_words.h"
 #include "platform/host_path.h"
+#include "platform/os_copy.h"
+#include "platform/os_file.h"
 #include "platform/little_endian.h"
 
 namespace {
@@ -20,6 +22,24 @@ bool HoldsDialogArea(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   uint8_t head[3] = {};
   return in.read(reinterpret_cast<char*>(head), 3) && platform::ReadU16(head + 1) == isam::kDialogMark;
+}
+
+// The file's bytes into a new file `to`, as the program copies the files of
+// a run (a file on a network volume's mount is read from the server, never
+// from the kernel's cache); empty, or why it failed.
+std::string CopyWhole(const std::string& from, const std::string& to) {
+  int fromHandle = -1, toHandle = -1;
+  if (int fault = platform::OsOpen(from, true, fromHandle)) return "DOS error " + std::to_string(fault);
+  int fault = platform::OsCreate(to, toHandle);
+  int64_t copied = 0;
+  bool noRoom = false;
+  if (fault == 0) {
+    fault = platform::OsCopyFileData(fromHandle, toHandle, copied, noRoom, nullptr);
+    platform::OsClose(toHandle);
+  }
+  platform::OsClose(fromHandle);
+  if (fault != 0) return "DOS error " + std::to_string(fault);
+  return noRoom ? "no room on the disk" : "";
 }
 
 }  // namespace
@@ -48,9 +68,8 @@ PendingJournal PlayBackInACopy(const std::string& base) {
   for (int i = 0; i < 3; ++i) {
     platform::NativePath from = platform::ResolveHostPath(files[i]);
     if (!from.resolved || !fs::exists(from.path, error)) continue;  // the open names what is missing
-    fs::copy_file(from.path, fs::path(dir) / copyNames[i], error);
-    if (error) {
-      pending.failure = "cannot copy " + files[i] + " to " + dir + ": " + error.message();
+    if (std::string why = CopyWhole(files[i], dir + "/" + copyNames[i]); !why.empty()) {
+      pending.failure = "cannot copy " + files[i] + " to " + dir + ": " + why;
       return pending;
     }
   }
