@@ -64,17 +64,39 @@ bool LockFileDatabase() {
   return fileDbLocked;
 }
 
-// A lock that cannot be released keeps every node out until the database is
+namespace {
+
+// A lock that cannot be released keeps nodes out until the database is
 // closed: the operator is told.
-void UnlockFileDatabase() {
-  if (!fileDbLocked) return;
+void ReleaseLock() {
   do isam::IsamUnlock(fileDb);
   while (!RetryDone());
-  fileDbLocked = false;
   if (!isam::IsamStatus.ok)
     platform::ReportError("Unable to unlock file " + lockName, false,
                           "Reason: the engine could not release the lock (status " +
                               std::to_string(isam::IsamStatus.code) + ")");
+}
+
+}  // namespace
+
+void UnlockFileDatabase() {
+  if (!fileDbLocked) return;
+  ReleaseLock();
+  fileDbLocked = false;
+}
+
+bool ReadLockFileDatabase() {
+  if (fileDbLocked || !isam::IsamIsShared(fileDb)) return false;
+  lockName = "FILE";
+  do isam::IsamReadLock(fileDb);
+  while (!RetryDone());
+  return isam::IsamStatus.ok;
+}
+
+void ReadUnlockFileDatabase() {
+  const isam::IsamStatusRecord outcome = isam::IsamStatus;
+  ReleaseLock();
+  isam::IsamStatus = outcome;
 }
 
 void OpenRetry(isam::IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,

@@ -32,6 +32,13 @@ void CloseFileDatabase();
 // already or could not be taken (then fileDbLocked stays clear).
 bool LockFileDatabase();
 void UnlockFileDatabase();
+// On a shared database, the read lock held over several calls, so that no
+// node changes the database between them (a key step and the read of its
+// record); retried as every call is. True when this call took it; then
+// ReadUnlockFileDatabase lets it go, keeping the status of the calls made
+// under it.
+bool ReadLockFileDatabase();
+void ReadUnlockFileDatabase();
 
 void OpenRetry(isam::IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,
                bool multiUser);

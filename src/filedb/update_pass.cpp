@@ -1,6 +1,7 @@
 #include "filedb/update_pass.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filedb/file_database.h"
@@ -147,15 +148,21 @@ void UpdateFileDatabase() {
   WriteLine(5, "New Area: ");
   const std::vector<AreaFate> fates = AreaFates();
 
+  // On a shared database each step along key 1 and the read of the record
+  // it reaches are made under one read lock: a node cannot remove or replace
+  // the record between them, which would make a sound record look unreadable.
   std::string key = WalkStartKey();
   int32_t dataReference = 0;
   isam::IndexClear(fileDb, 1);
+  bool readLocked = ReadLockFileDatabase();
   SearchKeyRetry(1, dataReference, key);
   if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
   long visited = 1;
   while (isam::IsamStatus.ok) {
     FileRecord record;
-    if (GetFileRecord(dataReference, record)) {
+    const bool read = GetFileRecord(dataReference, record);
+    if (std::exchange(readLocked, false)) ReadUnlockFileDatabase();
+    if (read) {
       ShowProgress(visited, record);
       ProcessRecord(record, fates);
       ui::ShowScreenSoon();
@@ -163,9 +170,11 @@ void UpdateFileDatabase() {
       ReportUnreadRecord();
     }
     ++visited;
+    readLocked = ReadLockFileDatabase();
     NextKeyRetry(1, dataReference, key);
     if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }
+  if (readLocked) ReadUnlockFileDatabase();
 
   CloseFileDatabase();
   host::CloseStatusWindow();
