@@ -1,6 +1,5 @@
 #include "support/pass_job.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

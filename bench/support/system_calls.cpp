@@ -1,6 +1,7 @@
 #include "support/system_calls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ int __real_fcntl(int handle, int command, ...);
 ssize_t __real_pread(int handle, void* buffer, size_t count, off_t offset);
 ssize_t __real_pwrite(int handle, const void* buffer, size_t count, off_t offset);
 int __real_fsync(int handle);
+int __real_fstat(int handle, struct stat* status);
+int __real_ftruncate(int handle, off_t length);
 int __real_nanosleep(const struct timespec* pause, struct timespec* left);
 
 // Every command the program gives takes at most one argument, an int or a
@@ -77,15 +80,25 @@ int __wrap_fcntl(int handle, int command, ...) {
 }
 
 ssize_t __wrap_pread(int handle, void* buffer, size_t count, off_t offset) {
-  return bench::Tallied(bench::systemCalls.reads[bench::KindOf(handle)], [&] { return __real_pread(handle, buffer, count, offset); });
+  return bench::Tallied(bench::systemCalls.reads[bench::KindOf(handle)],
+                        [&] { return __real_pread(handle, buffer, count, offset); });
 }
 
 ssize_t __wrap_pwrite(int handle, const void* buffer, size_t count, off_t offset) {
-  return bench::Tallied(bench::systemCalls.writes[bench::KindOf(handle)], [&] { return __real_pwrite(handle, buffer, count, offset); });
+  return bench::Tallied(bench::systemCalls.writes[bench::KindOf(handle)],
+                        [&] { return __real_pwrite(handle, buffer, count, offset); });
 }
 
 int __wrap_fsync(int handle) {
   return bench::Tallied(bench::systemCalls.syncs, [&] { return __real_fsync(handle); });
+}
+
+int __wrap_fstat(int handle, struct stat* status) {
+  return bench::Tallied(bench::systemCalls.sizes, [&] { return __real_fstat(handle, status); });
+}
+
+int __wrap_ftruncate(int handle, off_t length) {
+  return bench::Tallied(bench::systemCalls.sizes, [&] { return __real_ftruncate(handle, length); });
 }
 
 int __wrap_nanosleep(const struct timespec* pause, struct timespec* left) {

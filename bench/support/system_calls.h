@@ -22,6 +22,7 @@ struct SystemCalls {
   CallTally unlocks;  // byte-range lock calls that release a range
   CallTally reads[kFileKinds], writes[kFileKinds];
   CallTally syncs;
+  CallTally sizes;   // a file's size asked (fstat) or set (ftruncate)
   CallTally sleeps;  // the pauses between attempts at a lock another station holds
 };
 
