@@ -2,15 +2,17 @@
 // call with nothing changed and with a change set, then the update pass over
 // RECORDS file records (default 100000) single-user, shared, and shared
 // with 4 busy node processes.
-// dovetal-bench-locking --node STATION DIR is one such node (internal).
+// dovetal-bench-locking --node STATION HOME is one such node (internal).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "bench_host.h"
 #include "lock_calls.h"
-#include "pass_runs.h"
+#include "support/bench_host.h"
+#include "support/pass_job.h"
+#include "support/pass_table.h"
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--node") == 0)
@@ -22,5 +24,15 @@ int main(int argc, char** argv) {
   }
   bench::BenchHost scratch;
   if (!bench::RunLockCalls(scratch.dir + "LOCKS", 20000)) return 1;
-  return bench::RunPasses(records, "/proc/self/exe") ? 0 : 1;
+  bench::BenchHost source;
+  if (!bench::WriteBenchHost(source, records)) return 1;
+  std::vector<bench::PassRow> rows = {{{"single-user", "", "", false, 0}, {}},
+                                      {{"shared", "", "", true, 0}, {}},
+                                      {{"shared, 4 busy nodes", "", "", true, 4}, {}}};
+  for (bench::PassRow& row : rows) {
+    row.result = bench::RunPass(source, row.job, "/proc/self/exe");
+    if (!row.result.ok) return 1;
+  }
+  bench::PrintPassTable(records, rows);
+  return 0;
 }

@@ -1,4 +1,4 @@
-#include "bench_host.h"
+#include "support/bench_host.h"
 
 #include <stdlib.h>
 
@@ -55,9 +55,14 @@ filedb::FileRecord FileRecordFor(uint32_t number) {
 
 }  // namespace
 
-BenchHost::BenchHost() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dovetal-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
+std::string TemporaryDirectory() { return std::filesystem::temp_directory_path().string() + "/"; }
+
+BenchHost::BenchHost(const std::string& parent) {
+  std::string pattern = parent + "dovetal-bench-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    std::abort();
+  }
   dir = pattern + "/";
 }
 
@@ -102,6 +107,13 @@ bool CopyBenchHost(const BenchHost& from, const BenchHost& to, bool shared) {
   std::filesystem::remove(to.dir + "ALLFILES.DIA", error);
   WriteFile(to.dir + "MAKEWILD.DAT", Makewild(to.dir, shared));
   return true;
+}
+
+bool WriteNodeHome(const std::string& home, const std::string& databaseDir) {
+  std::error_code error;
+  std::filesystem::create_directories(home, error);
+  WriteFile(home + "MAKEWILD.DAT", Makewild(databaseDir, true));
+  return std::filesystem::exists(home + "MAKEWILD.DAT", error);
 }
 
 }  // namespace bench
