@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "platform/error_report.h"
 #include "support/host_fixture.h"
 #include "support/mount_view.h"
+#include "support/run_program.h"
 #include "ui/screen.h"
 
 namespace busyhost {
@@ -45,11 +45,6 @@ const char* const kHoldVariable = "DOVETAL_NODE_HOLD_MS";
 const char* const kPauseVariable = "DOVETAL_NODE_PAUSE_MS";
 constexpr uint16_t kLastUnmovedArea = 30;  // the operator moves area 60 in front of 31
 constexpr int kNodeTimeMs = 600000;
-
-int RunCommand(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool Exists(const std::string& path) { return support::PathExists(path); }
 
@@ -187,7 +182,7 @@ std::map<std::string, StoredFile> StoredFiles(const std::string& home) {
 BusyHost::BusyHost(const std::string& parentDir) : parent(parentDir), home(parent.path + "host/") {}
 
 bool BusyHost::Build() {
-  if (RunCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null") != 0) return false;
+  if (support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null") != 0) return false;
   support::ShareFileDatabase(home);
   return true;
 }
@@ -224,7 +219,7 @@ size_t BusyHost::NodeChanges() {
   return changes;
 }
 
-int BusyHost::CheckDatabase() { return RunCommand(std::string(DOVETAL_CHECK_BINARY) + " --allfiles " + home + "ALLFILES"); }
+int BusyHost::CheckDatabase() { return support::RunShellCommand(std::string(DOVETAL_CHECK_BINARY) + " --allfiles " + home + "ALLFILES"); }
 
 std::string BusyHost::ErrorLog() {
   std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.ERR");

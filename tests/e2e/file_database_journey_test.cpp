@@ -5,26 +5,19 @@
 // ALLFILES sound. The same host in journal mode deletes area 57 of its 60.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "host/host_records.h"
 #include "platform/little_endian.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
 
 namespace {
 
 using support::ReadFileBytes;
-
-int RunCommand(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The file records the preview shows for the area with this old number that
 // F10 will reach: its row reads old number, new number (or -), name and
@@ -66,9 +59,9 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
-  ASSERT_EQ(RunCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
+  ASSERT_EQ(support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
   const std::string check = CheckCommand(home);
-  ASSERT_EQ(RunCommand(check + " >/dev/null"), 0);
+  ASSERT_EQ(support::RunShellCommand(check + " >/dev/null"), 0);
   const std::vector<uint8_t> dataBefore = ReadFileBytes(home + "ALLFILES.DAT");
   const int32_t countBefore = FileCount(home);
   ASSERT_GT(countBefore, 1000);
@@ -98,7 +91,7 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
       << closing;
   EXPECT_NE(closing.find("Action log: " + work.path + "DOVETAL.LOG"), std::string::npos) << closing;
 
-  EXPECT_EQ(RunCommand(check), 0);
+  EXPECT_EQ(support::RunShellCommand(check), 0);
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
   // Every record from "!.!" on is visited, removed ones included.
   EXPECT_GT(FileCount(home), 1000);
@@ -113,7 +106,7 @@ TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
-  ASSERT_EQ(RunCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
+  ASSERT_EQ(support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
   std::vector<uint8_t> makewild = ReadFileBytes(home + "MAKEWILD.DAT");
   makewild[host::kMakewildJournalModeOffset] = 2;
   support::WriteFileBytes(home + "MAKEWILD.DAT", makewild);
@@ -133,7 +126,7 @@ TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
   EXPECT_EQ(exitCode, 0);
 
   EXPECT_EQ(ReadFileBytes(home + "ALLFILES.DIA").size(), 1u);
-  EXPECT_EQ(RunCommand(CheckCommand(home)), 0);
+  EXPECT_EQ(support::RunShellCommand(CheckCommand(home)), 0);
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
   EXPECT_LT(FileCount(home), countBefore);
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));

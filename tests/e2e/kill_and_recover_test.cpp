@@ -6,16 +6,15 @@
 // operator answers Y: every host file and ALLFILES is then byte for byte as
 // before the run. The points are chosen from the run's own file operations,
 // traced in a run that is let finish; that run is then undone with --undo.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
 
@@ -38,9 +37,7 @@ struct Host {
   bool built = false;
 
   Host() {
-    const std::string command = std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null";
-    const int status = std::system(command.c_str());
-    built = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    built = support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null") == 0;
     if (built) before = HostFiles(home);
   }
   std::string LogPath() const { return work.path + "DOVETAL.LOG"; }

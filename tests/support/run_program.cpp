@@ -55,4 +55,9 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& w
   return run;
 }
 
+int RunShellCommand(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace support

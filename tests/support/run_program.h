@@ -19,4 +19,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& w
                       const std::vector<std::pair<std::string, std::string>>& environment = {},
                       int timeoutMs = 10000);
 
+// Runs a shell command line (std::system), output where the line sends it;
+// its exit code, or -1 when it did not end by itself.
+int RunShellCommand(const std::string& command);
+
 }  // namespace support

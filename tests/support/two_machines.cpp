@@ -2,12 +2,13 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include "support/run_program.h"
 
 namespace support {
 namespace {
@@ -15,11 +16,6 @@ namespace {
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-int RunCommand(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -38,7 +34,7 @@ ExtraMachine MountExtraMachine(const std::string& name) {
   const std::string dir = scratch + name;
   const std::string pidFile = scratch + name + ".pid";
   mkdir(dir.c_str(), 0755);
-  if (RunCommand("timeout 60 " + Setting("DOVETAL_CLUSTER_MOUNT") + " --log-file=" + scratch + name + ".log --pid-file=" +
+  if (RunShellCommand("timeout 60 " + Setting("DOVETAL_CLUSTER_MOUNT") + " --log-file=" + scratch + name + ".log --pid-file=" +
                  pidFile + " " + dir) != 0)
     return machine;
   // The client reports the mount before it answers through it.
@@ -57,7 +53,7 @@ void LoseMachine(const ExtraMachine& machine) {
 void UnmountMachine(const ExtraMachine& machine) {
   if (machine.dir.empty()) return;
   const std::string dir = machine.dir.substr(0, machine.dir.size() - 1);
-  if (RunCommand("fusermount-glusterfs -u " + dir + " 2>/dev/null") != 0) RunCommand("umount -l " + dir + " 2>/dev/null");
+  if (RunShellCommand("fusermount-glusterfs -u " + dir + " 2>/dev/null") != 0) RunShellCommand("umount -l " + dir + " 2>/dev/null");
 }
 
 }  // namespace support
