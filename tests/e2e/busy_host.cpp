@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/demo_host.h"
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
 #include "filedb/file_record_add.h"
@@ -28,7 +29,6 @@
 #include "platform/error_report.h"
 #include "support/host_fixture.h"
 #include "support/mount_view.h"
-#include "support/run_program.h"
 #include "ui/screen.h"
 
 namespace busyhost {
@@ -182,7 +182,7 @@ std::map<std::string, StoredFile> StoredFiles(const std::string& home) {
 BusyHost::BusyHost(const std::string& parentDir) : parent(parentDir), home(parent.path + "host/") {}
 
 bool BusyHost::Build() {
-  if (support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null") != 0) return false;
+  if (!e2e::MakeDemoHost(home)) return false;
   support::ShareFileDatabase(home);
   return true;
 }
@@ -219,7 +219,7 @@ size_t BusyHost::NodeChanges() {
   return changes;
 }
 
-int BusyHost::CheckDatabase() { return support::RunShellCommand(std::string(DOVETAL_CHECK_BINARY) + " --allfiles " + home + "ALLFILES"); }
+int BusyHost::CheckDatabase() { return e2e::CheckFileDatabase(home).exitCode; }
 
 std::string BusyHost::ErrorLog() {
   std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.ERR");

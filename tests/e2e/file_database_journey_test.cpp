@@ -9,9 +9,9 @@
 #include <regex>
 #include <sstream>
 
+#include "e2e/demo_host.h"
 #include "host/host_records.h"
 #include "platform/little_endian.h"
-#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
 
@@ -42,11 +42,6 @@ int32_t FileCount(const std::string& home) {
   return platform::ReadI32(nodeinfo.data() + host::kNodeinfoFileCountOffset);
 }
 
-// The command that checks the host's ALLFILES.
-std::string CheckCommand(const std::string& home) {
-  return std::string(DOVETAL_CHECK_BINARY) + " --allfiles " + home + "ALLFILES";
-}
-
 // The program on the host, its action log in the working directory rather
 // than beside the program in the build tree.
 bool StartOnHost(support::TmuxTerminal& terminal, const std::string& home, const std::string& work) {
@@ -59,9 +54,8 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
-  ASSERT_EQ(support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
-  const std::string check = CheckCommand(home);
-  ASSERT_EQ(support::RunShellCommand(check + " >/dev/null"), 0);
+  ASSERT_TRUE(e2e::MakeDemoHost(home));
+  ASSERT_EQ(e2e::CheckFileDatabase(home).exitCode, 0);
   const std::vector<uint8_t> dataBefore = ReadFileBytes(home + "ALLFILES.DAT");
   const int32_t countBefore = FileCount(home);
   ASSERT_GT(countBefore, 1000);
@@ -91,7 +85,8 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
       << closing;
   EXPECT_NE(closing.find("Action log: " + work.path + "DOVETAL.LOG"), std::string::npos) << closing;
 
-  EXPECT_EQ(support::RunShellCommand(check), 0);
+  const support::ProgramRun checked = e2e::CheckFileDatabase(home);
+  EXPECT_EQ(checked.exitCode, 0) << checked.out;
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
   // Every record from "!.!" on is visited, removed ones included.
   EXPECT_GT(FileCount(home), 1000);
@@ -106,7 +101,7 @@ TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
-  ASSERT_EQ(support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null"), 0);
+  ASSERT_TRUE(e2e::MakeDemoHost(home));
   std::vector<uint8_t> makewild = ReadFileBytes(home + "MAKEWILD.DAT");
   makewild[host::kMakewildJournalModeOffset] = 2;
   support::WriteFileBytes(home + "MAKEWILD.DAT", makewild);
@@ -126,7 +121,8 @@ TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
   EXPECT_EQ(exitCode, 0);
 
   EXPECT_EQ(ReadFileBytes(home + "ALLFILES.DIA").size(), 1u);
-  EXPECT_EQ(support::RunShellCommand(CheckCommand(home)), 0);
+  const support::ProgramRun checked = e2e::CheckFileDatabase(home);
+  EXPECT_EQ(checked.exitCode, 0) << checked.out;
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
   EXPECT_LT(FileCount(home), countBefore);
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));

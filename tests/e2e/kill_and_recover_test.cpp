@@ -14,7 +14,7 @@
 #include <future>
 #include <map>
 
-#include "support/run_program.h"
+#include "e2e/demo_host.h"
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
 
@@ -37,7 +37,7 @@ struct Host {
   bool built = false;
 
   Host() {
-    built = support::RunShellCommand(std::string(DOVETAL_DEMO_HOST_BINARY) + " " + home + " >/dev/null") == 0;
+    built = e2e::MakeDemoHost(home);
     if (built) before = HostFiles(home);
   }
   std::string LogPath() const { return work.path + "DOVETAL.LOG"; }
