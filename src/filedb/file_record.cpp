@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 #include "platform/counted_string.h"
 #include "platform/little_endian.h"
 

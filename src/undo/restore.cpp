@@ -125,10 +125,6 @@ RestorePlan PlanRestore(const RunRecord& record) {
   CloseProgressWindow(window);
 
   if (record.shared) plan.databaseLeft = SharedDatabaseLeft(record, plan);
-  bool databaseChanged = false;
-  for (size_t i = 0; i < record.files.size(); ++i)
-    if (IsDatabase(record.files[i]) && !(plan.now[i] == record.files[i].before)) databaseChanged = true;
-  if (!databaseChanged) plan.databaseLeft = DatabaseLeft::kNo;
 
   for (size_t i = 0; i < record.files.size(); ++i) {
     const RecordedFile& file = record.files[i];

@@ -92,7 +92,7 @@ bool AskToPutBack(const RunRecord& record, const RestorePlan& plan) {
 void ShowUndoRefused(const RunRecord& record, const RestorePlan& plan) {
   WindowText text;
   text.Add("The run of " + StartedText(record) + " cannot be undone:");
-  for (const std::string& path : plan.changedSinceRun) text.Add("  " + FileName(path) + " has changed since the run.", 4);
+  for (const std::string& path : plan.changedSinceRun) text.Add(FileName(path) + " has changed since the run.", 4);
   text.Add("Nothing was put back.");
   Tell(" Undo ", text);
 }

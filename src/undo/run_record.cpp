@@ -93,14 +93,6 @@ bool ParseState(std::string_view text, FileState& state) {
          ParseNumber(text.substr(colon + 1), state.hash, 16);
 }
 
-bool ParseHexDigit(char c, int& value) {
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else return false;
-  return true;
-}
-
 bool ParsePath(std::string_view text, std::string& path) {
   path.clear();
   for (size_t i = 0; i < text.size(); ++i) {
@@ -108,9 +100,9 @@ bool ParsePath(std::string_view text, std::string& path) {
       path += text[i];
       continue;
     }
-    int high = 0, low = 0;
-    if (i + 2 >= text.size() || !ParseHexDigit(text[i + 1], high) || !ParseHexDigit(text[i + 2], low)) return false;
-    path += static_cast<char>(high * 16 + low);
+    uint8_t byte = 0;
+    if (i + 2 >= text.size() || !ParseNumber(text.substr(i + 1, 2), byte, 16)) return false;
+    path += static_cast<char>(byte);
     i += 2;
   }
   return !path.empty();

@@ -3,11 +3,11 @@
 // themselves as they are.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "isam/engine.h"
 #include "platform/little_endian.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,15 +22,8 @@ struct CheckRun {
 };
 
 CheckRun RunCheck(const std::string& base) {
-  std::string command = std::string(DOVETAL_CHECK_BINARY) + " '" + base + "' 2>&1";
-  CheckRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const support::ProgramRun run = support::RunProgram({DOVETAL_CHECK_BINARY, base}, ".", {}, 60000);
+  return {run.exitCode, run.out + run.err};
 }
 
 class CheckPendingJournalTest : public ::testing::Test {
