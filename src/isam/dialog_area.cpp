@@ -18,14 +18,15 @@ constexpr uint32_t kLargestArea = 2 + kMaxSlotSize * (kMaxStations + 1);
 // Up to this many bytes from offset 0, the head and the own slot are read together.
 constexpr int64_t kOneReadLimit = 512;
 
-// Changes every station must learn of whatever its slot held: every header.
-bool NamesEveryHeader(const ChangeSet& changes, int keyCount) {
-  for (int header = 0; header <= keyCount; ++header)
+}  // namespace
+
+int64_t OwnSlotOffset(const NetState& net) { return kSlotsOffset + int64_t{net.stationNumber} * net.slotSize; }
+
+bool NamesHeadersFrom(const ChangeSet& changes, int first, int keyCount) {
+  for (int header = first; header <= keyCount; ++header)
     if (!HeaderChanged(changes, header)) return false;
   return true;
 }
-
-}  // namespace
 
 uint16_t SlotSizeFor(int keyCount) { return static_cast<uint16_t>((keyCount + 1) / 8 + 1); }
 
@@ -49,7 +50,7 @@ bool AnythingChanged(const ChangeSet& changes, int keyCount) { return HeaderChan
 
 void ReadOwnSlot(IsamFile& file, bool exclusive, ChangeSet& slot, bool& valid) {
   const NetState& net = *file.netState;
-  const int64_t slotOffset = kSlotsOffset + int64_t{net.stationNumber} * net.slotSize;
+  const int64_t slotOffset = OwnSlotOffset(net);
   uint8_t head[kOneReadLimit];
   valid = false;
   // Holding the exclusive lock, the head and the slot come in one read.
@@ -77,7 +78,8 @@ void WriteDialogArea(IsamFile& file, const ChangeSet& changes) {
   uint8_t area[kLargestArea] = {};
   uint8_t* slots = area + 2;
   ChangeSet added = changes;
-  if (!NamesEveryHeader(changes, file.keyCount)) {
+  // Changes every station must learn of whatever its slot held: every header.
+  if (!NamesHeadersFrom(changes, 0, file.keyCount)) {
     FileReadAt(file.diaFile, kSlotsOffset, slotBytes, slots);
     if (!IsamStatus.ok && IsamStatus.code != kShortRead) return;
     if (!IsamStatus.ok) {

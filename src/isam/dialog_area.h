@@ -53,6 +53,7 @@
 #include <cstdint>
 
 #include "isam/isam_file.h"
+#include "isam/net_state.h"
 
 namespace isam {
 
@@ -63,6 +64,7 @@ constexpr uint16_t kMaxSlotSize = kMaxKeys / 8 + 1;
 
 uint16_t SlotSizeFor(int keyCount);
 int64_t DialogSizeFor(uint16_t slotSize);  // D, under the running network kind
+int64_t OwnSlotOffset(const NetState& net);  // where this station's slot starts
 
 struct ChangeSet {
   std::array<uint8_t, kMaxSlotSize> bytes{};
@@ -71,6 +73,8 @@ ChangeSet EverythingChanged();  // every bit set
 bool HeaderChanged(const ChangeSet& changes, int header);
 void MarkChanged(ChangeSet& changes, int header);
 bool AnythingChanged(const ChangeSet& changes, int keyCount);  // bit keyCount + 1
+// Whether the set names every header from `first` (0: the data file's) to keyCount.
+bool NamesHeadersFrom(const ChangeSet& changes, int first, int keyCount);
 
 // The lock regions of a shared database; each true on success.
 bool LockOwnSlot(IsamFile& file);

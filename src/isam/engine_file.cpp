@@ -46,6 +46,19 @@ void MoveInChunks(Buffer* buffer, uint32_t count, Move move) {
   move(bytes, count);
 }
 
+// The outcome of a create: the file taken as open at position 0, or the
+// failure in IsamStatus.
+bool TakeCreated(EngineFile& file, int error, int handle) {
+  if (CriticalErrorAfter(error)) return false;
+  if (error != 0) {
+    FailWith(error, {{platform::kDosPathNotFound, kPathNotFound}, {platform::kDosTooManyOpenFiles, kTooManyOpenFiles}});
+    return false;
+  }
+  file.handle = handle;
+  file.position = 0;
+  return true;
+}
+
 }  // namespace
 
 void AssignFileName(EngineFile& file, std::string_view path) {
@@ -56,28 +69,15 @@ void AssignFileName(EngineFile& file, std::string_view path) {
 
 void FileCreate(EngineFile& file) {
   int handle = -1;
-  int error = platform::OsCreate(file.path, handle);
-  if (CriticalErrorAfter(error)) return;
-  if (error != 0) {
-    FailWith(error, {{platform::kDosPathNotFound, kPathNotFound}, {platform::kDosTooManyOpenFiles, kTooManyOpenFiles}});
-    return;
-  }
-  file.handle = handle;
-  file.position = 0;
+  const int error = platform::OsCreate(file.path, handle);
+  TakeCreated(file, error, handle);
 }
 
 bool FileCreateNew(EngineFile& file) {
   int handle = -1;
-  int error = platform::OsCreateNew(file.path, 0666, handle);
+  const int error = platform::OsCreateNew(file.path, 0666, handle);
   if (error == platform::kDosAccessDenied && platform::FileExists(file.path)) return false;
-  if (CriticalErrorAfter(error)) return false;
-  if (error != 0) {
-    FailWith(error, {{platform::kDosPathNotFound, kPathNotFound}, {platform::kDosTooManyOpenFiles, kTooManyOpenFiles}});
-    return false;
-  }
-  file.handle = handle;
-  file.position = 0;
-  return true;
+  return TakeCreated(file, error, handle);
 }
 
 // Every open shares the file with other processes on this system, so the

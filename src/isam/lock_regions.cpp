@@ -6,8 +6,6 @@ namespace isam {
 
 namespace {
 
-int64_t OwnSlotOffset(const NetState& net) { return kSlotsOffset + int64_t{net.stationNumber} * net.slotSize; }
-
 struct Region {
   int64_t offset, length;
 };

@@ -58,8 +58,7 @@ extern bool anyFrameInExpandedMemory;  // always false here
 // taken them one by one, and those not used go back, so that a failed
 // allocation, or a failure before the first new page, leaves the key's header
 // and free chain as they were. Each page remembers whether it came from the
-// free chain, and the chain's head right after it was taken: the journal's
-// free-chain value.
+// free chain.
 struct PageReservation {
   static constexpr int kMostPages = kMaxPathDepth + 1;
   int count = 0;  // pages taken

@@ -12,12 +12,6 @@ namespace isam {
 
 namespace {
 
-bool NamesEveryKey(const IsamFile& file, const ChangeSet& changes) {
-  for (int key = 1; key <= file.keyCount; ++key)
-    if (!HeaderChanged(changes, key)) return false;
-  return true;
-}
-
 // Re-reads every header the set names and drops the cached pages of those
 // keys (in one walk of the page stack when it names them all); the own slot
 // is cleared first, so a failure half way leaves refreshAll for the next
@@ -26,8 +20,8 @@ void ApplyChangeSet(IsamFile& file, const ChangeSet& changes) {
   NetState& net = *file.netState;
   if (!AnythingChanged(changes, file.keyCount)) return;
   if (!file.readOnly)
-    FileZeroAt(file.diaFile, kSlotsOffset + int64_t{net.stationNumber} * net.slotSize, net.slotSize);
-  const bool everyKey = NamesEveryKey(file, changes);
+    FileZeroAt(file.diaFile, OwnSlotOffset(net), net.slotSize);
+  const bool everyKey = NamesHeadersFrom(changes, 1, file.keyCount);
   if (IsamStatus.ok && everyKey) DiscardPages(file);
   for (int header = 0; IsamStatus.ok && header <= file.keyCount; ++header) {
     if (!HeaderChanged(changes, header)) continue;
