@@ -145,6 +145,13 @@ bool GetFileRecord(int32_t dataReference, FileRecord& record) {
   return true;
 }
 
+bool LoadFileRecord(int32_t dataReference, FileRecord& record) {
+  if (GetFileRecord(dataReference, record)) return true;
+  if (!isam::IsamStatus.ok)
+    platform::ReportError("Unable to load file record" + std::to_string(isam::IsamStatus.code), false);
+  return false;
+}
+
 bool FindFileRef(std::string_view name, int32_t& dataReference) {
   FindKeyRetry(1, dataReference, PackKey(name.substr(0, kFileNameMaxLength), 9));
   return isam::IsamStatus.ok;

@@ -52,6 +52,9 @@ void NextKeyRetry(int keyNumber, int32_t& dataReference, std::string& key);
 // record (a tail above 2048 bytes, or a length other than 291 + its tail),
 // which is reported here and never copied beyond the record.
 bool GetFileRecord(int32_t dataReference, FileRecord& record);
+// The same, with an engine failure reported too ("Unable to load file record"
+// and its status).
+bool LoadFileRecord(int32_t dataReference, FileRecord& record);
 
 // Finds the record named `name` (cut to 12 characters) through key 1.
 bool FindFileRef(std::string_view name, int32_t& dataReference);

@@ -27,32 +27,20 @@ void AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   if (!isam::IsamStatus.ok) Report("Unable to add file key #" + std::to_string(keyNumber));
 }
 
-// Deletes every entry of `from` that `to` does not have (all of them when
-// `to` is null).
-void DeleteEntriesNotIn(const FileRecord& from, const FileRecord* to, int32_t dataReference) {
-  const RecordEntries fromEntries = RecordEntriesOf(from);
-  const RecordEntries toEntries = to != nullptr ? RecordEntriesOf(*to) : RecordEntries{};
-  for (int i = 0; i < fromEntries.count; ++i) {
-    const KeyEntry& entry = fromEntries.entries[i];
-    if (!toEntries.Has(entry)) DeleteEntry(entry.keyNumber, dataReference, entry.key);
+// Deletes every entry of `entries` that `kept` does not have.
+void DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept, int32_t dataReference) {
+  for (int i = 0; i < entries.count; ++i) {
+    const KeyEntry& entry = entries.entries[i];
+    if (!kept.Has(entry)) DeleteEntry(entry.keyNumber, dataReference, entry.key);
   }
 }
 
-// Adds every entry of `to` that `from` does not have.
-void AddEntriesNotIn(const FileRecord& from, const FileRecord& to, int32_t dataReference) {
-  const RecordEntries fromEntries = RecordEntriesOf(from);
-  const RecordEntries toEntries = RecordEntriesOf(to);
-  for (int i = 0; i < toEntries.count; ++i) {
-    const KeyEntry& entry = toEntries.entries[i];
-    if (!fromEntries.Has(entry)) AddEntry(entry.keyNumber, dataReference, entry.key);
+// Adds every entry of `entries` that `present` does not have.
+void AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present, int32_t dataReference) {
+  for (int i = 0; i < entries.count; ++i) {
+    const KeyEntry& entry = entries.entries[i];
+    if (!present.Has(entry)) AddEntry(entry.keyNumber, dataReference, entry.key);
   }
-}
-
-// The stored record at the reference; false (and reported) when it cannot be read.
-bool LoadStored(int32_t dataReference, FileRecord& stored) {
-  if (GetFileRecord(dataReference, stored)) return true;
-  if (!isam::IsamStatus.ok) Report("Unable to load file record" + std::to_string(isam::IsamStatus.code));
-  return false;
 }
 
 bool DeleteLocked(FileRecord& record) {
@@ -60,9 +48,9 @@ bool DeleteLocked(FileRecord& record) {
   FindKeyRetry(1, dataReference, FileKey(record, 1));
   if (!isam::IsamStatus.ok) return false;
   FileRecord stored;
-  if (!LoadStored(dataReference, stored)) return false;
+  if (!LoadFileRecord(dataReference, stored)) return false;
   record = stored;
-  DeleteEntriesNotIn(record, nullptr, dataReference);
+  DeleteEntriesNotIn(RecordEntriesOf(record), RecordEntries{}, dataReference);
   isam::VarRecordDelete(fileDb, dataReference);
   if (!isam::IsamStatus.ok) Report("Unable to delete file record");
   return true;
@@ -76,16 +64,17 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   if (!FindFileRef(old, dataReference)) return false;
   NormalizeKeywords(record);
   FileRecord stored;
-  if (!LoadStored(dataReference, stored)) return false;
-  DeleteEntriesNotIn(stored, &record, dataReference);
+  if (!LoadFileRecord(dataReference, stored)) return false;
+  const RecordEntries storedEntries = RecordEntriesOf(stored), newEntries = RecordEntriesOf(record);
+  DeleteEntriesNotIn(storedEntries, newEntries, dataReference);
   isam::VarRecordPut(fileDb, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
   if (isam::IsamStatus.ok) {
-    AddEntriesNotIn(stored, record, dataReference);
+    AddEntriesNotIn(newEntries, storedEntries, dataReference);
   } else {
     Report("Unable to update file record");
     // The stored record stands: give it back the entries just deleted, so
     // that the index does not describe a record that was never written.
-    AddEntriesNotIn(record, stored, dataReference);
+    AddEntriesNotIn(storedEntries, newEntries, dataReference);
   }
   return true;
 }

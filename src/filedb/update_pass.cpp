@@ -78,10 +78,6 @@ void ShowRenumbering(const FileRecord& record, uint16_t newNumber) {
   WriteLine(5, "New Area: " + ui::PadRight(std::to_string(newNumber), 3));
 }
 
-void ReportUnreadRecord() {
-  platform::ReportError("Unable to load file record" + std::to_string(isam::IsamStatus.code), false);
-}
-
 // What becomes of the record; nothing for an area number no area has.
 AreaFate FateOf(const FileRecord& record, const std::vector<AreaFate>& fates) {
   uint16_t area = AreaNumber(record);
@@ -110,12 +106,8 @@ void ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
   if (!fileDbLocked) return;
   int32_t dataReference = 0;
   FileRecord stored;
-  if (FindFileRef(FileName(record), dataReference)) {
-    if (GetFileRecord(dataReference, stored))
-      ChangeRecord(stored, FateOf(stored, fates));
-    else if (!isam::IsamStatus.ok)
-      ReportUnreadRecord();
-  }
+  if (FindFileRef(FileName(record), dataReference) && LoadFileRecord(dataReference, stored))
+    ChangeRecord(stored, FateOf(stored, fates));
   if (tookLock) UnlockFileDatabase();
 }
 
@@ -160,14 +152,12 @@ void UpdateFileDatabase() {
   long visited = 1;
   while (isam::IsamStatus.ok) {
     FileRecord record;
-    const bool read = GetFileRecord(dataReference, record);
+    const bool read = LoadFileRecord(dataReference, record);
     if (std::exchange(readLocked, false)) ReadUnlockFileDatabase();
     if (read) {
       ShowProgress(visited, record);
       ProcessRecord(record, fates);
       ui::ShowScreenSoon();
-    } else if (!isam::IsamStatus.ok) {
-      ReportUnreadRecord();
     }
     ++visited;
     readLocked = ReadLockFileDatabase();
