@@ -55,9 +55,9 @@ TEST_F(MachineLostTest, AMachineLostHoldingTheLockIsRolledBackByTheStationsOnThe
   SCOPED_TRACE("seed " + std::to_string(seed));
   ASSERT_TRUE(CreateStreamDatabase(OnMachine('A') + "DB"));
   Model model = InitialModel();
-  IsamFile* survivors[2] = {OpenStationAt(1, OnMachine('A') + "DB", true), nullptr};
+  IsamFile* survivors[2] = {OpenStationAt(1, OnMachine('A') + "DB", false, true), nullptr};
   ASSERT_TRUE(IsamStatus.ok) << "station 1 open " << IsamStatus.code;
-  survivors[1] = OpenStationAt(2, OnMachine('B') + "DB", true);
+  survivors[1] = OpenStationAt(2, OnMachine('B') + "DB", false, true);
   ASSERT_TRUE(IsamStatus.ok) << "station 2 open " << IsamStatus.code;
   const std::string log = dir.path + "calls.log";
   support::WriteFileBytes(log, {});

@@ -36,14 +36,6 @@ class TwoMachinesTest : public isam_test::MultiUserTest {
   // The test's directory on the volume as machine 'A' or 'B' sees it.
   std::string OnMachine(char machine) const { return support::MachineDir(machine) + volumeDir; }
 
-  // Opens `database` as station `number`; nullptr (status kept) on failure.
-  static isam::IsamFile* OpenStationAt(uint16_t number, const std::string& database, bool journalMode) {
-    isam::stationNumber = number;
-    isam::IsamFile* file = nullptr;
-    isam::IsamOpen(file, database, false, false, journalMode, true);
-    return file;
-  }
-
   // Repeats a lock call while another station's lock keeps it out, for at
   // most `timeoutMs`; the status is the last attempt's.
   template <typename Call>

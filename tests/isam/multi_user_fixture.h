@@ -13,6 +13,14 @@
 
 namespace isam_test {
 
+// Opens `database` as station `number`; nullptr (status kept) on failure.
+inline isam::IsamFile* OpenStationAt(uint16_t number, const std::string& database, bool readOnly, bool journalMode) {
+  isam::stationNumber = number;
+  isam::IsamFile* file = nullptr;
+  isam::IsamOpen(file, database, readOnly, false, journalMode, true);
+  return file;
+}
+
 class MultiUserTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -33,10 +41,7 @@ class MultiUserTest : public EngineTest {
   }
   // Opens the database as station `number`; nullptr (status kept) on failure.
   isam::IsamFile* OpenStation(uint16_t number, bool readOnly = false, bool journalMode = false) {
-    isam::stationNumber = number;
-    isam::IsamFile* file = nullptr;
-    isam::IsamOpen(file, Name(), readOnly, false, journalMode, true);
-    return file;
+    return OpenStationAt(number, Name(), readOnly, journalMode);
   }
 
   // Whether another open of the DIA file finds the byte locked.

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine_fixture.h"
+#include "multi_user_fixture.h"
 #include "isam/checker.h"
 #include "platform/clock.h"
 #include "support/helper_process.h"
@@ -84,6 +84,15 @@ void ShortDelay(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::microseconds(milliseconds * 125));
 }
 
+// The record at the reference as text (a station's records are at most 600 bytes).
+std::string ReadVarRecord(IsamFile* file, int32_t reference) {
+  std::string text(600, '\0');
+  uint16_t length = static_cast<uint16_t>(text.size());
+  VarRecordGet(file, reference, text.data(), length);
+  text.resize(length);
+  return text;
+}
+
 struct Station {
   IsamFile* file = nullptr;
   int number = 0;
@@ -104,13 +113,7 @@ struct Station {
     }
   }
 
-  std::string ReadRecord(int32_t reference) {
-    std::string text(600, '\0');
-    uint16_t length = static_cast<uint16_t>(text.size());
-    VarRecordGet(file, reference, text.data(), length);
-    text.resize(length);
-    return text;
-  }
+  std::string ReadRecord(int32_t reference) { return ReadVarRecord(file, reference); }
 
   int32_t Counter() { return std::atoi(ReadRecord(kCounterRecord).c_str()); }
 };
@@ -272,16 +275,9 @@ std::string Output(const std::string& logDir, int station) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-IsamFile* OpenAsLastStation(const std::string& database, bool journalMode) {
-  stationNumber = kMaxStations;
-  IsamFile* file = nullptr;
-  IsamOpen(file, database, false, false, journalMode, true);
-  return file;
-}
-
 void CreateStationDatabase(const std::string& database, bool journalMode) {
   IsamCreate(database, kRecordLength, 2, kStationKeys);
-  IsamFile* file = OpenAsLastStation(database, journalMode);
+  IsamFile* file = OpenStationAt(kMaxStations, database, false, journalMode);
   ASSERT_TRUE(IsamStatus.ok) << "open " << IsamStatus.code;
   IsamLock(file);
   int32_t counterRecord = 0;
@@ -341,7 +337,7 @@ void CheckLogs(const StationWorkload& workload, const std::string& logDir, Conte
 
 // The database holds the last state, its keys agree and it is sound.
 void CheckDatabaseHolds(const std::string& database, const Content& content) {
-  IsamFile* file = OpenAsLastStation(database, false);
+  IsamFile* file = OpenStationAt(kMaxStations, database, false, false);
   ASSERT_TRUE(IsamStatus.ok) << "open " << IsamStatus.code;
   IsamReadLock(file);
   ASSERT_TRUE(IsamStatus.ok) << "read lock " << IsamStatus.code;
@@ -351,10 +347,7 @@ void CheckDatabaseHolds(const std::string& database, const Content& content) {
   int32_t reference = 0;
   std::string key;
   for (IndexNext(file, 1, reference, key); IsamStatus.ok; IndexNext(file, 1, reference, key)) {
-    std::string text(600, '\0');
-    uint16_t length = static_cast<uint16_t>(text.size());
-    VarRecordGet(file, reference, text.data(), length);
-    text.resize(length);
+    const std::string text = ReadVarRecord(file, reference);
     std::string name;
     int version = 0;
     ASSERT_TRUE(ParsePayload(text, name, version) && name == key) << key;
