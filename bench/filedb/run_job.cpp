@@ -88,7 +88,7 @@ void StepsWithoutCopies() {
   host::UpdateAreaCounts();
   host::RewriteSecurityLevels();
   host::finishTime = ui::NowText();
-  host::WriteActionLog();
+  host::WriteActionLog(host::RunsActionLogEntry());
 }
 
 }  // namespace

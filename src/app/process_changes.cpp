@@ -50,8 +50,10 @@ void ProcessChanges() {
   host::UpdateAreaCounts();
   host::RewriteSecurityLevels();
   host::finishTime = ui::NowText();
-  undo::NoteActionLogEntry();
-  host::WriteActionLog();
+  // One entry: the run record keeps the hash of exactly what the log gets.
+  const std::string logEntry = host::RunsActionLogEntry();
+  undo::NoteActionLogEntry(logEntry);
+  host::WriteActionLog(logEntry);
   undo::FinishRunRecord();
   // The run is complete: the dialog waits for a key, and a held signal ends
   // the program without it.

@@ -93,12 +93,14 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
   return std::move(log.text);
 }
 
-void WriteActionLog() {
+std::string RunsActionLogEntry() { return ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime); }
+
+void WriteActionLog(const std::string& entry) {
   if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
   ui::WriteCentered(3, "Logging ALL actions!", kStatusAttribute);
   const std::string path = ActionLogPath();
-  AppendTextFile(path, path, ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+  AppendTextFile(path, path, entry);
   actionLogWritten = path;
   CloseStatusWindow();
 }

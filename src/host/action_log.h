@@ -37,11 +37,14 @@ std::string ActionLogPath();
 // program's title and copyright notice, and "Date: " + `date`.
 std::string ActionLogHeader(const std::string& date);
 
-// Appends the entry for areaTable, with today's date, startTime and
-// finishTime, to ActionLogPath() and keeps that path in actionLogWritten.
-// Without its status window no entry is written. Failures to open, create,
-// write or close the log are run-time faults.
-void WriteActionLog();
+// This run's entry: ActionLogEntry of areaTable, today's date, startTime
+// and finishTime.
+std::string RunsActionLogEntry();
+
+// Appends the run's entry (RunsActionLogEntry, made once for the log and the
+// run record) to ActionLogPath() and keeps that path in actionLogWritten. Without its status window no entry is written. Failures
+// to open, create, write or close the log are run-time faults.
+void WriteActionLog(const std::string& entry);
 
 // The checks WriteActionLog makes before it writes, made now with nothing
 // written and reported as it would: DOVETAL.LOG opens, or it could be

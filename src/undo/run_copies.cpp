@@ -175,8 +175,7 @@ void NoteFileDatabaseLeft() {
   WriteRunRecord(thisRun);
 }
 
-void NoteActionLogEntry() {
-  const std::string entry = host::ActionLogEntry(host::areaTable, ui::TodayText(), host::startTime, host::finishTime);
+void NoteActionLogEntry(const std::string& entry) {
   const std::vector<uint8_t> bytes(entry.begin(), entry.end());
   thisRun.log.entry = LogEntry{SizeOf(thisRun.log.path), static_cast<int64_t>(bytes.size()), platform::HashOfBytes(bytes)};
   WriteRunRecord(thisRun);

@@ -11,6 +11,8 @@
 // A run that ends any other way (a fatal report, a run-time fault, a kill or
 // a power cut) leaves its record in the state "running", and the next start
 // offers to put every file back (recovery.h).
+#include <string>
+
 namespace undo {
 
 // Checks that the copies fit (a fatal report with the bytes needed and free
@@ -24,9 +26,9 @@ void SaveRunCopies();
 // The state the pass left ALLFILES in: a node that changes it later shows.
 void NoteFileDatabaseLeft();
 
-// Where the action log entry of this run is about to go, so that a restore
-// after an unfinished run can take exactly that entry out again.
-void NoteActionLogEntry();
+// Where the action log entry of this run (`entry`) is about to go, so that a
+// restore after an unfinished run can take exactly that entry out again.
+void NoteActionLogEntry(const std::string& entry);
 
 // The state every file was left in; the record says the run finished.
 void FinishRunRecord();

@@ -60,6 +60,9 @@ struct ActionLogTest : ::testing::Test {
     ui::FailWindowOpens(false);
     host::ClearAreaTable(host::areaTable);
   }
+  static void WriteRunsEntry() {
+    host::WriteActionLog(host::RunsActionLogEntry());
+  }
   std::string LogText() {
     std::vector<uint8_t> bytes = ReadFileBytes(logPath);
     return std::string(bytes.begin(), bytes.end());
@@ -68,11 +71,11 @@ struct ActionLogTest : ::testing::Test {
 
 TEST_F(ActionLogTest, TheWorkedExampleIsCreatedThenAppendedTo) {
   rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
-  host::WriteActionLog();
+  WriteRunsEntry();
   EXPECT_EQ(LogText(), Header() + kWorkedExampleSections);
 
   rewrite_test::ArrangeAreas(host::areaTable, 5, "");
-  host::WriteActionLog();
+  WriteRunsEntry();
   EXPECT_EQ(LogText(), Header() + kWorkedExampleSections + Header() + kNothingSections);
   EXPECT_EQ(ui::OpenWindowCount(), 0);
 }
@@ -94,7 +97,7 @@ TEST_F(ActionLogTest, PositionsAndNumbersAreWrittenWhole) {
 TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
   rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
   ui::FailWindowOpens(true);
-  host::WriteActionLog();
+  WriteRunsEntry();
   EXPECT_FALSE(PathExists(logPath));
 }
 
@@ -103,7 +106,7 @@ TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDov
   host::homeDir = home.path;
   rewrite_test::ArrangeAreas(host::areaTable, 2, "2 1");
   EXPECT_EQ(host::ActionLogPath(), logPath);
-  host::WriteActionLog();
+  WriteRunsEntry();
   EXPECT_EQ(host::actionLogWritten, logPath);
   EXPECT_TRUE(PathExists(logPath));
 
@@ -124,7 +127,7 @@ TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDov
   ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);
   EXPECT_EQ(support::RunUnprivileged([&] {
     EXPECT_EQ(host::ActionLogPath(), home.path + "DOVETAL.LOG");
-    host::WriteActionLog();
+    WriteRunsEntry();
     EXPECT_EQ(host::actionLogWritten, home.path + "DOVETAL.LOG");
   }), 0);
   EXPECT_FALSE(PathExists(logPath));

@@ -56,7 +56,7 @@ const std::vector<Step>& Steps() {
       {host::RewriteConferenceAccess, {"CONFDESC.DAT", "CONFDESC.DVT", "CONFDESC.$$$"}},
       {host::UpdateAreaCounts, {"MAKEWILD.DAT", "NODEINFO.DAT"}},
       {host::RewriteSecurityLevels, {"SECLEVEL.DAT"}},
-      {host::WriteActionLog, {"DOVETAL.LOG"}},
+      {[] { host::WriteActionLog(host::RunsActionLogEntry()); }, {"DOVETAL.LOG"}},
   };
   return steps;
 }

@@ -47,7 +47,7 @@ const std::vector<Step>& Steps() {
        {22, 9, 58, 15, " Updating MAKEWILD.DAT "}},
       {"RewriteSecurityLevels", host::RewriteSecurityLevels, {"SECLEVEL.DAT"},
        {22, 9, 58, 15, " Updating SECURITY.DAT "}},
-      {"WriteActionLog", host::WriteActionLog, {"DOVETAL.LOG"}, {22, 9, 58, 15, " Status "}},
+      {"WriteActionLog", [] { host::WriteActionLog(host::RunsActionLogEntry()); }, {"DOVETAL.LOG"}, {22, 9, 58, 15, " Status "}},
   };
   return steps;
 }
