@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/home_dir.h"
+#include "app/host_lock.h"
 #include "app/page_stack_size.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -71,6 +72,10 @@ void SetUpMemory() {
 
   host::homeDir = ChooseHomeDir(argc, argv);
   if (host::homeDir.empty()) ExitProgram();
+  // A second Dovetal on the host would undo this one's work (or this one
+  // its): refused before the run record, the host files or ALLFILES are
+  // looked at, for --undo too.
+  LockHostOrEnd();
   if (platform::HasOption(ProgramCommandLine(argc, argv), kUndoOption)) UndoLastRun();
   // A run that did not finish is put back (or the program ends) before
   // anything of the host is read.
@@ -114,6 +119,7 @@ std::string CannotStartMessage(ui::TerminalStart start) {
 
 int RunShell(int argc, char** argv) {
   int exitCode = ExitCodeOfRun(argc, argv);
+  UnlockHost();
   // A signal held while the changes were processed ends the program now,
   // whichever way the run ended.
   if (int signalNumber = ui::HeldSignal()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The program shell: the ways the program reports and ends, and the
 // processing run. Every end leaves through an exception that RunProgram
-// catches: platform::ProgramEnd for the orderly ends (exit code 0) and
+// catches: platform::ProgramEnd for the orderly ends (exit code 0, or
+// kHostInUseExitCode for a start refused the host, host_lock.h) and
 // platform::RunTimeFault for a run-time fault (FaultHandler gives its code).
 #include <string_view>
 

@@ -10,7 +10,8 @@
 // the fault numbers below.
 //
 // ProgramEnd: the orderly end (the closing lines are already on the console);
-// main returns `exitCode`, which is 0 for every orderly end.
+// main returns `exitCode`, which is 0 for every orderly end but a start
+// refused because another Dovetal holds the host (app/host_lock.h).
 #include <string>
 
 namespace platform {

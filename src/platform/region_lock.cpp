@@ -52,6 +52,28 @@ int OsUnlockRegion(int handle, int64_t offset, int64_t length) {
   return SetLock(handle, F_UNLCK, offset, length);
 }
 
+int OsWriteLockRange(int handle, int64_t offset, int64_t length) {
+  if (length <= 0) return 0;
+  return SetLock(handle, F_WRLCK, offset, length);
+}
+
+bool OsFindLockHeld(int handle, int64_t offset, int64_t length, int64_t& lockStart) {
+  if (length <= 0) return false;
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = offset;
+  range.l_len = length;
+  range.l_pid = 0;
+  int result;
+  do {
+    result = ::fcntl(handle, F_OFD_GETLK, &range);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 || range.l_type == F_UNLCK) return false;
+  lockStart = range.l_start;
+  return true;
+}
+
 bool OsRegionLocksWork() {
   std::FILE* scratch = std::tmpfile();
   if (scratch == nullptr) return false;

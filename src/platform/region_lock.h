@@ -30,6 +30,15 @@ int OsLockRegion(int handle, int64_t offset, int64_t length);
 // Releases the range (what this open holds of it); 0 or the DOS error.
 int OsUnlockRegion(int handle, int64_t offset, int64_t length);
 
+// The same write lock and its test for locks that are no station's file
+// service (the program's own lock on its host, instance_lock.h): outside the
+// file services' operation count and test hooks. OsWriteLockRange returns as
+// OsLockRegion does. OsFindLockHeld tells whether another open holds a lock
+// on part of the range, and where that lock starts; it says nothing of the
+// holder's process, which F_OFD_GETLK does not tell.
+int OsWriteLockRange(int handle, int64_t offset, int64_t length);
+bool OsFindLockHeld(int handle, int64_t offset, int64_t length, int64_t& lockStart);
+
 // True when this system grants and releases such locks: tried on a scratch
 // file in the temporary directory.
 bool OsRegionLocksWork();

@@ -26,7 +26,7 @@
 
 namespace {
 
-using support::PlainFilesIn;
+using support::HostFilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;
 using Files = std::map<std::string, std::vector<uint8_t>>;
@@ -42,7 +42,7 @@ struct UndoRunTest : apptest::ShellTest {
     WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
     WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
     AddFileRecords({"AREA2.ZIP", "AREA3.ZIP"}, {2, 3});
-    before = PlainFilesIn(home.path);
+    before = HostFilesIn(home.path);
   }
   void TearDown() override {
     platform::DisarmFileFault();
@@ -67,7 +67,7 @@ struct UndoRunTest : apptest::ShellTest {
   }
   void MakeShared() {
     WriteFileBytes(home.path + "MAKEWILD.DAT", support::MakewildRecord({home.path, home.path, 1, 0, 3}));
-    before = PlainFilesIn(home.path);
+    before = HostFilesIn(home.path);
   }
   // One start of the program on `script` with `arguments` after its name.
   int Run(std::vector<ui::Key> script, const std::vector<std::string>& arguments) {
@@ -125,23 +125,23 @@ struct UndoRunTest : apptest::ShellTest {
     ASSERT_TRUE(platform::FileFaultFired());
     platform::DisarmFileFault();
     ASSERT_NE(RecordText().find("state running"), std::string::npos);
-    ASSERT_NE(PlainFilesIn(home.path), before);
+    ASSERT_NE(HostFilesIn(home.path), before);
   }
 };
 
 TEST_F(UndoRunTest, UndoAfterAFinishedRunPutsEveryFileBackByteForByte) {
   ASSERT_EQ(Process(), 0);
-  const Files processed = PlainFilesIn(home.path);
+  const Files processed = HostFilesIn(home.path);
   ASSERT_NE(processed, before);
   EXPECT_NE(RecordText().find("state finished"), std::string::npos);
   EXPECT_NE(RecordText().find("areas 1>D 2>1 3>2"), std::string::npos);
 
   // A start after a finished run asks nothing: ESC in the editor ends it.
   EXPECT_EQ(Run({ui::kKeyEscape}, {home.path}), 0);
-  EXPECT_EQ(PlainFilesIn(home.path), processed);
+  EXPECT_EQ(HostFilesIn(home.path), processed);
 
   EXPECT_EQ(Run({'y'}, {"--undo", home.path}), 0);
-  EXPECT_EQ(PlainFilesIn(home.path), before);
+  EXPECT_EQ(HostFilesIn(home.path), before);
   EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
   EXPECT_NE(console.find("Put back: " + home.path + "FILEAREA.DAT\n"), std::string::npos) << console;
   EXPECT_NE(console.find("The host is as it was before the run of 03/07/2026 02:05:09 pm.\n"), std::string::npos)
@@ -165,7 +165,7 @@ TEST_F(UndoRunTest, QuittingOrF10WithoutChangesWritesNoRunRecord) {
   for (const std::vector<ui::Key>& script : scripts) {
     EXPECT_EQ(Run(script, {home.path}), 0);
     EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
-    EXPECT_EQ(PlainFilesIn(home.path), before);
+    EXPECT_EQ(HostFilesIn(home.path), before);
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(UndoRunTest, AnUndoRefusesWhenAFileChangedSinceTheRunAndNamesIt) {
     std::vector<uint8_t> changed = ReadFileBytes(home.path + name);
     changed.back() ^= 1;  // the operator, or a node, changed it since
     WriteFileBytes(home.path + name, changed);
-    const Files afterwards = PlainFilesIn(home.path);
+    const Files afterwards = HostFilesIn(home.path);
     const std::string record = RecordText();
 
     AnswerInTurn({});
@@ -186,7 +186,7 @@ TEST_F(UndoRunTest, AnUndoRefusesWhenAFileChangedSinceTheRunAndNamesIt) {
     EXPECT_NE(console.find("Nothing was put back: " + home.path + name + " has changed since the run of "),
               std::string::npos)
         << console;
-    EXPECT_EQ(PlainFilesIn(home.path), afterwards);
+    EXPECT_EQ(HostFilesIn(home.path), afterwards);
     EXPECT_EQ(RecordText(), record);
 
     // Put back as it was for the next case.
@@ -205,7 +205,7 @@ TEST_F(UndoRunTest, ARunThatDidNotFinishIsPutBackAtTheNextStart) {
   EXPECT_NE(question.find("The run of 03/07/2026 02:05:09 pm did not finish."), std::string::npos) << question;
   EXPECT_NE(question.find("It had changed: ALLFILES.DAT, ALLFILES.IX, FILEAREA.$$$."), std::string::npos) << question;
   EXPECT_NE(question.find("Put every file back as it was before that run? (Y/N) [N]"), std::string::npos) << question;
-  EXPECT_EQ(PlainFilesIn(home.path), before);
+  EXPECT_EQ(HostFilesIn(home.path), before);
   EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
   EXPECT_NE(ErrorLog().find("\r\nPut back as before the run of 03/07/2026 02:05:09 pm, which did not finish: "
                             "ALLFILES.DAT, ALLFILES.IX, FILEAREA.$$$\r\n"),
@@ -218,14 +218,14 @@ TEST_F(UndoRunTest, ARunThatDidNotFinishIsPutBackAtTheNextStart) {
 TEST_F(UndoRunTest, ADamagedRunRecordStopsTheStartAndChangesNothing) {
   ProcessUntilAFault();
   EditRecord("state running", "state maybe");
-  const Files left = PlainFilesIn(home.path);
+  const Files left = HostFilesIn(home.path);
   const std::string record = RecordText();
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{home.path}, {"--undo", home.path}}) {
     EXPECT_EQ(Run({'x'}, arguments), 0);
     EXPECT_NE(ErrorLog().find("\r\nDamaged run record: " + home.path + "DOVETAL.RUN/RUN.TXT\r\nReason: line 2 cannot be read\r\n"),
               std::string::npos)
         << ErrorLog();
-    EXPECT_EQ(PlainFilesIn(home.path), left);
+    EXPECT_EQ(HostFilesIn(home.path), left);
     EXPECT_EQ(RecordText(), record);
   }
 }
@@ -236,19 +236,19 @@ TEST_F(UndoRunTest, ADamagedCopyPutsNothingBack) {
   std::vector<uint8_t> bytes = ReadFileBytes(copy);
   bytes[100] ^= 1;
   WriteFileBytes(copy, bytes);
-  const Files left = PlainFilesIn(home.path);
+  const Files left = HostFilesIn(home.path);
   EXPECT_EQ(Run({'y', 'x'}, {home.path}), 0);
   EXPECT_NE(ErrorLog().find("\r\nDamaged copy, nothing was put back: " + copy + "\r\n"), std::string::npos) << ErrorLog();
-  EXPECT_EQ(PlainFilesIn(home.path), left);
+  EXPECT_EQ(HostFilesIn(home.path), left);
   EXPECT_NE(RecordText().find("state running"), std::string::npos);
 }
 
 TEST_F(UndoRunTest, NoEndsTheProgramWithNothingChanged) {
   ProcessUntilAFault();
-  const Files left = PlainFilesIn(home.path);
+  const Files left = HostFilesIn(home.path);
   const std::string record = RecordText();
   EXPECT_EQ(Run({'n'}, {home.path}), 0);
-  EXPECT_EQ(PlainFilesIn(home.path), left);
+  EXPECT_EQ(HostFilesIn(home.path), left);
   EXPECT_EQ(RecordText(), record);
   EXPECT_EQ(console, "Nothing was put back. The copies of the run of 03/07/2026 02:05:09 pm stay in " + home.path +
                          "DOVETAL.RUN/.\nThanks for using Dovetal v1.07!\n");
@@ -262,7 +262,7 @@ TEST_F(UndoRunTest, ARestoreCutShortIsFinishedByTheNextStart) {
   ASSERT_TRUE(platform::FileFaultFired());
   platform::DisarmFileFault();
   EXPECT_EQ(Run({'y', ui::kKeyEscape}, {home.path}), 0);
-  EXPECT_EQ(PlainFilesIn(home.path), before);
+  EXPECT_EQ(HostFilesIn(home.path), before);
 }
 
 // The nodes share ALLFILES: it is put back only when no node changed it
@@ -322,7 +322,7 @@ TEST_F(UndoRunTest, ASharedFileDatabaseNoNodeChangedIsPutBack) {
   EXPECT_EQ(Run({'y'}, {"--undo", home.path}), 0);
   // Besides the DIA file, which the program's open made for the nodes'
   // dialog before the run, every file is as before.
-  Files now = PlainFilesIn(home.path);
+  Files now = HostFilesIn(home.path);
   EXPECT_EQ(now.erase("ALLFILES.DIA"), 1u);
   EXPECT_EQ(now, before);
 }
@@ -341,7 +341,7 @@ TEST_F(UndoRunTest, TheLogEntryOfAnUnfinishedRunIsTakenOutOnlyWhenItIsTheLastThi
       expected = LogText();
     }
     EXPECT_EQ(Run({'y'}, {home.path}), 0);
-    EXPECT_EQ(PlainFilesIn(home.path), before);
+    EXPECT_EQ(HostFilesIn(home.path), before);
     const std::string log = LogText();
     EXPECT_EQ(log.substr(0, expected.size()), expected);
     EXPECT_EQ(log.find("Deletions:") != std::string::npos, anotherEntry) << log;
@@ -369,7 +369,7 @@ TEST_F(UndoRunTest, CopiesThatDoNotFitStopTheRunWithNothingWritten) {
     EXPECT_NE(window.find("Not enough disk space for the copies of this run"), std::string::npos) << window;
     EXPECT_NE(window.find(": nothing was changed"), std::string::npos) << window;
     EXPECT_NE(ErrorLog().find("Not enough disk space for the copies of this run\r\nNeeded "), std::string::npos);
-    EXPECT_EQ(PlainFilesIn(home.path), before);
+    EXPECT_EQ(HostFilesIn(home.path), before);
     EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
     EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
   }

@@ -26,7 +26,7 @@ constexpr int kKilledExitCode = 128 + 9;
 constexpr int kRunTimeoutMs = 60000;
 
 // The plain files of the home directory (the run directory is checked apart).
-Files HostFiles(const std::string& home) { return support::PlainFilesIn(home); }
+Files HostFiles(const std::string& home) { return support::HostFilesIn(home); }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -51,4 +51,10 @@ std::map<std::string, std::vector<uint8_t>> PlainFilesIn(const std::string& dir)
   return files;
 }
 
+std::map<std::string, std::vector<uint8_t>> HostFilesIn(const std::string& dir) {
+  std::map<std::string, std::vector<uint8_t>> files = PlainFilesIn(dir);
+  files.erase("DOVETAL.LCK");
+  return files;
+}
+
 }  // namespace support

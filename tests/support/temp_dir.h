@@ -24,5 +24,9 @@ bool PathExists(const std::string& path);
 std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& dir);
 // The same for plain files only (no directories, no links).
 std::map<std::string, std::vector<uint8_t>> PlainFilesIn(const std::string& dir);
+// The plain files of a host's home directory less DOVETAL.LCK, which the
+// first start on the host makes (empty) and every later one leaves as it is:
+// what a run, a restore or an undo is to leave as it found it.
+std::map<std::string, std::vector<uint8_t>> HostFilesIn(const std::string& dir);
 
 }  // namespace support
