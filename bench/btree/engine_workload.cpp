@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "isam/database.h"
-#include "isam/key_delete.h"
-#include "isam/key_insert.h"
-#include "isam/key_search.h"
-#include "isam/status.h"
+#include "isam/api/database_open.h"
+#include "isam/btree/key_delete.h"
+#include "isam/btree/key_insert.h"
+#include "isam/btree/key_search.h"
+#include "isam/format/status.h"
 #include "support/peak_memory.h"
 
 namespace bench {

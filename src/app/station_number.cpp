@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "isam/net_state.h"
+#include "isam/format/net_state.h"
 #include "platform/environment.h"
 #include "platform/error_report.h"
 

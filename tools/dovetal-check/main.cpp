@@ -11,11 +11,11 @@
 
 #include "filedb/file_database_check.h"
 #include "host/program_identity.h"
-#include "isam/checker.h"
-#include "isam/database.h"
-#include "isam/page_stack.h"
-#include "isam/status.h"
-#include "isam/status_words.h"
+#include "isam/check/checker.h"
+#include "isam/api/database_open.h"
+#include "isam/pager/page_stack.h"
+#include "isam/format/status.h"
+#include "isam/format/status_words.h"
 #include "platform/command_line.h"
 #include "pending_journal.h"
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "isam/database.h"
-#include "isam/engine_file.h"
-#include "isam/dialog_area.h"
-#include "isam/status.h"
-#include "isam/status_words.h"
+#include "isam/api/database_open.h"
+#include "isam/format/engine_file.h"
+#include "isam/calls/dialog_area.h"
+#include "isam/format/status.h"
+#include "isam/format/status_words.h"
 #include "platform/host_path.h"
 #include "platform/os_copy.h"
 #include "platform/os_file.h"
