@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-#include "isam/api/database_open.h"
-#include "isam/btree/key_delete.h"
-#include "isam/btree/key_insert.h"
-#include "isam/btree/key_search.h"
-#include "isam/format/status.h"
+#include "isam/engine.h"
 #include "support/peak_memory.h"
 
 namespace bench {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine_workload.h"
-#include "isam/api/database_open.h"
+#include "isam/engine.h"
 #include "isam/pager/page_stack.h"
 #include "sqlite_workload.h"
 #include "workload.h"

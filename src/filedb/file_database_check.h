@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isam/format/isam_file.h"
+#include "isam/engine.h"
 
 namespace filedb {
 

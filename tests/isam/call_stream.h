@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "isam/format/isam_file.h"
-#include "isam/pager/page_stack.h"
+#include "isam/pager/key_layout.h"
 
 namespace isam_test {
 

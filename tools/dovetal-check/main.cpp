@@ -11,11 +11,7 @@
 
 #include "filedb/file_database_check.h"
 #include "host/program_identity.h"
-#include "isam/check/checker.h"
-#include "isam/api/database_open.h"
-#include "isam/pager/page_stack.h"
-#include "isam/format/status.h"
-#include "isam/format/status_words.h"
+#include "isam/engine.h"
 #include "platform/command_line.h"
 #include "pending_journal.h"
 

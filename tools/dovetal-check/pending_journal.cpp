@@ -3,11 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "isam/api/database_open.h"
-#include "isam/format/engine_file.h"
-#include "isam/calls/dialog_area.h"
-#include "isam/format/status.h"
-#include "isam/format/status_words.h"
+#include "isam/engine.h"
 #include "platform/host_path.h"
 #include "platform/os_copy.h"
 #include "platform/os_file.h"

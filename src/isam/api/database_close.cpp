@@ -1,7 +1,10 @@
+#include "isam/api/database_close.h"
+
 #include "isam/calls/call_protocol.h"
-#include "isam/api/database_open.h"
 #include "isam/calls/lock_operations.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 #include "platform/os_file.h"
 
 namespace isam {

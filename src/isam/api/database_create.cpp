@@ -1,8 +1,10 @@
+#include "isam/api/database_create.h"
+
 #include <cstdint>
 #include <new>
 
 #include "isam/calls/call_protocol.h"
-#include "isam/api/database_open.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
 
 namespace isam {

@@ -1,15 +1,20 @@
 // Opening a database: the DIA file first (it may hold a journal to play back
 // or the dialog area of shared use), then the data file and its header, the
 // index file and its key layout.
+#include "isam/api/database_open.h"
+
 #include <cstdint>
 #include <new>
 
 #include "isam/calls/call_protocol.h"
-#include "isam/api/database_open.h"
 #include "isam/calls/dialog_area.h"
-#include "isam/pager/journal.h"
 #include "isam/calls/network_layer.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal.h"
+#include "isam/pager/journal_playback.h"
+#include "isam/pager/key_layout.h"
+#include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
 
 namespace isam {

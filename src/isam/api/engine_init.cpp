@@ -1,18 +1,18 @@
 // Engine start and end: building and freeing the page stack, and the exit
 // procedure that closes open databases when the program ends without IsamExit.
+#include "isam/api/engine_init.h"
+
 #include <cstdlib>
 #include <new>
 
-#include "isam/api/database_open.h"
-#include "isam/pager/journal.h"
+#include "isam/api/database_close.h"
 #include "isam/calls/network_layer.h"
-#include "isam/pager/page_stack.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal.h"
+#include "isam/pager/page_stack.h"
 #include "platform/free_memory.h"
 
 namespace isam {
-
-uint16_t pageFrameLimit = 0;
 
 namespace {
 

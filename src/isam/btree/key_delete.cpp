@@ -3,11 +3,11 @@
 #include <climits>
 #include <string_view>
 
-#include "isam/calls/call_protocol.h"
 #include "isam/btree/key_compare.h"
 #include "isam/btree/key_delete_repair.h"
-#include "isam/pager/page_stack.h"
+#include "isam/calls/call_protocol.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

@@ -8,8 +8,8 @@
 #include <array>
 
 #include "isam/btree/key_delete_repair.h"
-#include "isam/pager/page_stack.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

@@ -3,11 +3,12 @@
 #include <array>
 #include <climits>
 
-#include "isam/calls/call_protocol.h"
 #include "isam/btree/key_compare.h"
 #include "isam/btree/key_insert_pass.h"
-#include "isam/pager/page_stack.h"
+#include "isam/calls/call_protocol.h"
 #include "isam/format/status.h"
+#include "isam/pager/free_chain.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

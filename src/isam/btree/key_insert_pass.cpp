@@ -6,8 +6,8 @@
 #include <array>
 
 #include "isam/btree/key_insert_pass.h"
-#include "isam/pager/page_stack.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

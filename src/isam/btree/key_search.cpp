@@ -1,9 +1,9 @@
 #include "isam/btree/key_search.h"
 
-#include "isam/calls/call_protocol.h"
 #include "isam/btree/key_compare.h"
 #include "isam/btree/key_path.h"
 #include "isam/btree/key_tree.h"
+#include "isam/calls/call_protocol.h"
 #include "isam/format/status.h"
 
 namespace isam {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "isam/calls/dialog_area.h"
-#include "isam/calls/network_layer.h"
-#include "isam/pager/page_stack.h"
+#include "isam/calls/lock_regions.h"
+#include "isam/calls/station_refresh.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 
@@ -14,14 +14,6 @@ IsamFile noDatabaseMarker;
 }  // namespace
 
 IsamFile* const kNoDatabase = &noDatabaseMarker;
-
-std::vector<IsamFile*> openFiles;
-
-bool IsRegistered(const IsamFile* file) {
-  return std::find(openFiles.begin(), openFiles.end(), file) != openFiles.end();
-}
-
-bool IsSingleUser(const IsamFile& file) { return file.netState == nullptr || networkKind == 0; }
 
 // Frames never live in expanded memory here, so no call-in-progress mark or
 // mapping context is needed.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "isam/calls/network_layer.h"
 #include "isam/format/status.h"
 #include "platform/little_endian.h"
 

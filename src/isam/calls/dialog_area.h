@@ -52,13 +52,12 @@
 #include <array>
 #include <cstdint>
 
+#include "isam/format/dia_file.h"
 #include "isam/format/isam_file.h"
 #include "isam/format/net_state.h"
 
 namespace isam {
 
-constexpr uint16_t kDialogMark = 2000;
-constexpr int64_t kDialogMarkOffset = 1;
 constexpr int64_t kSlotsOffset = 3;
 constexpr uint16_t kMaxSlotSize = kMaxKeys / 8 + 1;
 
@@ -76,25 +75,11 @@ bool AnythingChanged(const ChangeSet& changes, int keyCount);  // bit keyCount +
 // Whether the set names every header from `first` (0: the data file's) to keyCount.
 bool NamesHeadersFrom(const ChangeSet& changes, int first, int keyCount);
 
-// The lock regions of a shared database; each true on success.
-bool LockOwnSlot(IsamFile& file);
-bool UnlockOwnSlot(IsamFile& file);
-bool LockExclusiveRegion(IsamFile& file);
-bool UnlockExclusiveRegion(IsamFile& file);
-bool LockOtherSlots(IsamFile& file);  // both parts, or neither
-void UnlockOtherSlots(IsamFile& file);
-
 // Reads the mark and the own slot. `valid` is false when the mark is not
 // 2000; a read that fails is left in IsamStatus.
 void ReadOwnSlot(IsamFile& file, bool exclusive, ChangeSet& slot, bool& valid);
 // Every other station's slot gains the change set, the own slot becomes 0,
 // and the mark is written with them in one write.
 void WriteDialogArea(IsamFile& file, const ChangeSet& changes);
-
-// Takes the own slot (unless the exclusive lock is held already), refreshes
-// from it and clears it; rebuilds when the area is not valid (rule 5).
-void Acquire(IsamFile& file, bool exclusive);
-// Before the exclusive lock is released: writes back and tells the others.
-void Publish(IsamFile& file);
 
 }  // namespace isam

@@ -1,10 +1,12 @@
 #include "isam/calls/lock_operations.h"
 
 #include "isam/calls/call_protocol.h"
-#include "isam/calls/dialog_area.h"
-#include "isam/pager/journal.h"
+#include "isam/calls/lock_regions.h"
 #include "isam/calls/network_layer.h"
+#include "isam/calls/publish.h"
+#include "isam/calls/station_refresh.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal.h"
 
 namespace isam {
 

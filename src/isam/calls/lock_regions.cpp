@@ -1,4 +1,6 @@
 // The lock regions of a shared database's DIA file (table in dialog_area.h).
+#include "isam/calls/lock_regions.h"
+
 #include "isam/calls/dialog_area.h"
 #include "isam/calls/network_layer.h"
 

@@ -1,7 +1,10 @@
 // A writer tells the others what it changed (rule 2 of dialog_area.h).
+#include "isam/calls/publish.h"
+
 #include "isam/calls/dialog_area.h"
-#include "isam/pager/page_stack.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

@@ -1,12 +1,16 @@
 // A station taking a lock learns what the others changed (rules 3 and 5 of
 // dialog_area.h): Acquire and applying a change set.
+#include "isam/calls/station_refresh.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "isam/calls/dialog_area.h"
-#include "isam/pager/journal.h"
-#include "isam/pager/page_stack.h"
+#include "isam/calls/lock_regions.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal_playback.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

@@ -4,9 +4,9 @@
 
 #include "isam/check/checker_tree.h"
 #include "isam/format/engine_file.h"
+#include "isam/format/status.h"
 #include "isam/pager/page_stack.h"
 #include "isam/records/section_chain.h"
-#include "isam/format/status.h"
 #include "platform/little_endian.h"
 
 namespace isam {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "isam/check/checker_tree.h"
 #include "isam/btree/key_compare.h"
-#include "isam/pager/page_stack.h"
+#include "isam/check/checker_tree.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "isam/format/engine_settings.h"
 #include "isam/format/status.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/os_file.h"
 
 namespace isam {
-
-bool useCommit = true;
 
 namespace {
 

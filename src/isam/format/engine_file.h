@@ -25,9 +25,6 @@ struct EngineFile {
 // disk is not touched.
 void AssignFileName(EngineFile& file, std::string_view path);
 
-// Whether FileFlush may use the system's commit function.
-extern bool useCommit;
-
 // Chunk sizes: no single transfer moves more than kTransferChunk bytes;
 // FileZeroAt writes from a zero buffer of kZeroChunk bytes.
 constexpr uint32_t kTransferChunk = 65520;

@@ -11,6 +11,14 @@ namespace {
 uint64_t DescriptorTableCharge(const IsamFile& file) { return file.keys.size() * sizeof(KeyDescriptor); }
 }  // namespace
 
+std::vector<IsamFile*> openFiles;
+
+bool IsRegistered(const IsamFile* file) {
+  return std::find(openFiles.begin(), openFiles.end(), file) != openFiles.end();
+}
+
+bool IsSingleUser(const IsamFile& file) { return file.netState == nullptr || networkKind == 0; }
+
 bool Register(IsamFile* file) {
   try {
     openFiles.push_back(file);

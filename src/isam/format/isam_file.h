@@ -36,9 +36,6 @@ struct DataHeader {
   uint8_t modificationFlag = 0;
 };
 
-void EncodeDataHeader(const DataHeader& header, uint8_t* bytes);  // 21 bytes
-DataHeader DecodeDataHeader(const uint8_t* bytes);                // 21 bytes
-
 // What the engine knows of a journal-mode database's journal (journal.h).
 struct JournalState {
   bool holdsRecords = false;  // records stand behind the placeholder byte
@@ -49,11 +46,6 @@ struct JournalState {
   bool pageAllocated = false;
   int32_t takenLink = -2;
 };
-
-struct IsamFile;
-// The header as written back from descriptor entry 0: flag 0, or 1 once a
-// change failed part-way (changeFailed).
-DataHeader DataHeaderOf(const IsamFile& file);
 
 struct IsamFile {
   uint32_t signature = 0;

@@ -58,8 +58,4 @@ struct KeyDescriptor {
   uint8_t pathDepth = 0;
 };
 
-// The 26-byte key header of a descriptor, and back (byte 21 written as 0).
-void EncodeKeyHeader(const KeyDescriptor& key, uint8_t* bytes);
-void DecodeKeyHeader(const uint8_t* bytes, KeyDescriptor& key);
-
 }  // namespace isam

@@ -1,9 +1,5 @@
-// Transfer of one header between its descriptor and the disk: a key's
-// 26-byte header in slot 0 of the index file (layout in key_descriptor.h) or
-// the data file's 21-byte header (layout in isam_file.h).
-#include <cstring>
+#include "isam/format/key_header.h"
 
-#include "isam/pager/page_stack.h"
 #include "isam/format/status.h"
 #include "platform/little_endian.h"
 

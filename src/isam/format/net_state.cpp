@@ -4,6 +4,5 @@ namespace isam {
 
 uint8_t networkKind = 0;
 uint16_t stations = 0;
-uint16_t stationNumber = 0;
 
 }  // namespace isam

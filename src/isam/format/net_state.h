@@ -1,17 +1,13 @@
 #pragma once
 // The multi-user information of a database opened for shared use, and the
-// engine's network settings. Only the records live here; the locking itself
+// engine's network state. Only the records live here; the locking itself
 // lives with the network layer (network_layer.h) and the dialog area
-// (dialog_area.h).
+// (dialog_area.h); the settings are in engine_settings.h.
 #include <cstdint>
 
-namespace isam {
+#include "isam/format/engine_settings.h"
 
-// Engine settings (fixed; only the station number is set by the program).
-constexpr uint16_t kMaxStations = 250;       // station slots under the locking kinds
-constexpr int32_t kLockStepMs = 64;          // pause between two lock attempts
-constexpr int32_t kReadLockTimeoutMs = 768;  // trying for the own slot
-constexpr int32_t kExclusiveLockTimeoutMs = 4 * kReadLockTimeoutMs;  // the exclusive and the open lock
+namespace isam {
 
 struct NetState {
   bool locked = false;       // the exclusive lock is held
@@ -28,8 +24,5 @@ struct NetState {
 extern uint8_t networkKind;
 // Station slots of the network kind (0 for kind 0).
 extern uint16_t stations;
-// This station's slot number 1..kMaxStations, set by the program before
-// IsamInit.
-extern uint16_t stationNumber;
 
 }  // namespace isam

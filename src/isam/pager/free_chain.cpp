@@ -1,13 +1,11 @@
-// Free chains: the deleted records of a data file (entry 0) and the free
-// pages of each key share one scheme. A free slot holds the number of the
-// next free one in its first 4 bytes (-1 for the last); the chain starts at
-// freeHead and has freeCount members. Slots are never given back to the file
-// system: files do not shrink.
+#include "isam/pager/free_chain.h"
+
 #include <cstdint>
 
+#include "isam/format/key_header.h"
+#include "isam/format/status.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/page_stack.h"
-#include "isam/format/status.h"
 #include "platform/little_endian.h"
 
 namespace isam {

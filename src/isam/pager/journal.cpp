@@ -5,8 +5,10 @@
 
 #include <cstring>
 
-#include "isam/pager/page_stack.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal_playback.h"
+#include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
 
 namespace isam {

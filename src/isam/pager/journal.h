@@ -97,8 +97,6 @@ void ClearJournaledFlags();
 // Cuts the DIA file back to its placeholder byte (forced to disk when
 // single-user).
 void ResetJournal(IsamFile& file);
-// Plays the journal back (the steps are in journal_playback.cpp).
-void RollbackJournal(IsamFile& file);
 
 // Frame of every change in journal mode. The start plays back a journal that
 // an earlier playback left; the end empties the journal after success, or

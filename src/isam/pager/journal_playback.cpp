@@ -5,13 +5,17 @@
 // checked (its type, key number, page number and header values) in a first
 // pass that writes nothing; the second pass writes. Record layouts are in
 // journal.h.
+#include "isam/pager/journal_playback.h"
+
 #include <array>
 #include <cstring>
 
-#include "isam/pager/journal.h"
-#include "isam/calls/dialog_area.h"
-#include "isam/pager/page_stack.h"
+#include "isam/format/dia_file.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/free_chain.h"
+#include "isam/pager/journal.h"
+#include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
 
 namespace isam {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "isam/pager/page_stack.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

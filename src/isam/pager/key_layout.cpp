@@ -1,11 +1,10 @@
-// The key layout of an index file: key k owns, inside every slot, the
-// stretch from slotOffset(k) (the sum of the page lengths of keys 1..k-1) of
-// pageLength(k) bytes. Slot 0 holds the key headers; page n of key k lies at
-// n * slotSize + slotOffset(k). The file is (slotCount + 1) * slotSize long.
+#include "isam/pager/key_layout.h"
+
 #include <algorithm>
 
-#include "isam/pager/page_stack.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/page_stack.h"
 
 namespace isam {
 

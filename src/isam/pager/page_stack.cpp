@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "isam/pager/journal.h"
+#include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/free_chain.h"
+#include "isam/pager/journal.h"
 #include "platform/little_endian.h"
 
 namespace isam {

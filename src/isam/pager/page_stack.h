@@ -28,6 +28,8 @@
 
 namespace isam {
 
+struct PageReservation;  // free_chain.h
+
 struct PageFrame {
   PageFrame* next = nullptr;
   PageFrame* previous = nullptr;
@@ -52,21 +54,6 @@ extern uint16_t frameCount;
 extern bool engineInitialised;
 extern bool anyFrameInExpandedMemory;  // always false here
 
-// Page numbers taken for one change of a key before it changes anything:
-// every page its splits and a new root can need (one a level and the root's).
-// They are handed out in the order they were taken, as NewPage would have
-// taken them one by one, and those not used go back, so that a failed
-// allocation, or a failure before the first new page, leaves the key's header
-// and free chain as they were. Each page remembers whether it came from the
-// free chain.
-struct PageReservation {
-  static constexpr int kMostPages = kMaxPathDepth + 1;
-  int count = 0;  // pages taken
-  int used = 0;   // pages handed out, the first `used` of them
-  int32_t pages[kMostPages] = {};
-  bool fromFreeChain[kMostPages] = {};
-};
-
 // Key number 1..keyCount.
 IndexPage* FetchPage(IsamFile& file, int32_t pageNumber, int keyNumber);
 // A page's item count as it stands, from its frame when it has one (the
@@ -85,48 +72,12 @@ void FlushKeyHeaders(IsamFile& file);
 void DiscardPages(IsamFile& file);
 void DiscardKeyPages(IsamFile& file, int keyNumber);
 
-// Free chains of a key (keyNumber >= 1) or of the data file's records
-// (keyNumber 0). A count at its limit (allocCount when appending, freeCount
-// either way) stops them with 10170 before anything changes.
-int32_t AllocatePageNumber(IsamFile& file, int keyNumber);
-void ReleasePageNumber(IsamFile& file, int32_t pageNumber, int keyNumber);
-
-// Takes `count` page numbers (at most kMostPages) for a change of the key;
-// on a failure every number taken goes back and the status tells why.
-void ReservePageNumbers(IsamFile& file, int keyNumber, int count, PageReservation& reservation);
-// Gives back the numbers not handed out, the last taken first, leaving
-// allocCount and the free chain as if they had never been taken. Only the
-// links of the pages were read, so nothing on disk needs to change.
-void ReturnUnusedPageNumbers(IsamFile& file, int keyNumber, PageReservation& reservation);
-
-// One key header (26 bytes) or, for key 0, the data file header (21 bytes).
-void WriteKeyHeader(IsamFile& file, int keyNumber);
-void ReadKeyHeader(IsamFile& file, int keyNumber);
-
 // File offset of page n of key k.
 int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber);
-
-// The key layout: built from the caller's key table when a database is
-// created (writes slot 0 and all headers), read back from the headers at open.
-struct KeySpec {
-  uint8_t keyLength;
-  uint8_t allowDuplicates;
-};
-void CreateKeyLayout(IsamFile& file, const KeySpec* keyTable);
-void ReadKeyLayout(IsamFile& file);
-
-// The most frames IsamInit builds when it is not asked for the small page
-// stack: 0 leaves the cap at 65535 (as many as memory allows). A setting the
-// program makes before IsamInit, like the station number.
-extern uint16_t pageFrameLimit;
 
 // The lookup table for `frames` frames, made by IsamInit once the frames are
 // built (false: no memory for it) and freed with them.
 bool MakeFrameTable(uint16_t frames);
 void FreeFrameTable();
-
-// Engine start and end. IsamInit returns (expanded frames << 16) | conventional frames.
-int32_t IsamInit(uint8_t networkKind, int32_t heapToKeep, uint16_t expandedFrames);
-void IsamExit();
 
 }  // namespace isam

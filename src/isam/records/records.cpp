@@ -1,9 +1,11 @@
 #include "isam/records/records.h"
 
 #include "isam/calls/call_protocol.h"
+#include "isam/format/key_header.h"
+#include "isam/format/status.h"
+#include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/page_stack.h"
-#include "isam/format/status.h"
 #include "platform/little_endian.h"
 
 namespace isam {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "isam/records/records.h"
 #include "isam/format/status.h"
+#include "isam/records/records.h"
 
 namespace isam {
 

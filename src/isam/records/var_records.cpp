@@ -7,9 +7,9 @@
 
 #include "isam/calls/call_protocol.h"
 #include "isam/calls/lock_operations.h"
+#include "isam/format/status.h"
 #include "isam/records/records.h"
 #include "isam/records/section_chain.h"
-#include "isam/format/status.h"
 #include "isam/records/var_record_undo.h"
 #include "platform/free_memory.h"
 #include "platform/little_endian.h"
