@@ -3,7 +3,7 @@
 # What those may include is allowed too, so every entry lists only the next
 # folders down. Nothing may be included upwards and the table holds no
 # circle; tests/build/include_order_check.cmake checks both, and the build
-# makes the engine's library from the layer folders listed here.
+# makes the engine's library from the layer folders named here.
 #
 # The engine's layers, bottom-up:
 #   format   engine files, status, settings, index page, key descriptor and
@@ -31,6 +31,3 @@ set(DOVETAL_INCLUDE_ORDER
     "isam/format: platform"
     "ui: platform"
     "platform:")
-
-# The engine's layer folders, in the order above.
-set(DOVETAL_ISAM_LAYERS format pager calls btree records api check)
