@@ -7,6 +7,7 @@
 
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/frame_list.h"
 #include "isam/pager/journal_playback.h"
 #include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
@@ -22,13 +23,9 @@ void AppendJournal(IsamFile& file, const uint8_t* bytes, uint32_t count) {
   FileWrite(file.diaFile, bytes, count);
 }
 
-// The frames marked journaled since their flags were last cleared, so that
-// clearing them does not walk a page stack of thousands of frames on every
-// change. A change marks a few pages a level; past the list's room the
-// clearing walks the whole ring.
-constexpr int kMostMarkedFrames = 64;
-PageFrame* markedFrames[kMostMarkedFrames];
-int markedCount = 0;  // above kMostMarkedFrames: too many to list
+// The frames marked journaled since their flags were last cleared. A change
+// marks a few pages a level.
+FrameList<64> markedFrames;
 
 void ForgetAllocation(IsamFile& file) {
   file.journal.pageAllocated = false;
@@ -77,10 +74,7 @@ void JournalPage(IsamFile& file, IndexPage* page) {
 
 void MarkJournaled(PageFrame& frame) {
   frame.journaled = true;
-  if (markedCount < kMostMarkedFrames)
-    markedFrames[markedCount++] = &frame;
-  else
-    markedCount = kMostMarkedFrames + 1;
+  ListFrame(markedFrames, &frame);
 }
 
 void JournalHeader(IsamFile& file, int keyNumber, const uint8_t* image, int32_t freeChainValue) {
@@ -129,13 +123,8 @@ void FlushJournal(IsamFile& file) {
 }
 
 void ClearJournaledFlags() {
-  if (markedCount > kMostMarkedFrames) {
-    PageFrame* frame = ringHead;
-    for (uint16_t i = 0; frame != nullptr && i < frameCount; ++i, frame = frame->next) frame->journaled = false;
-  } else {
-    for (int i = 0; i < markedCount; ++i) markedFrames[i]->journaled = false;
-  }
-  markedCount = 0;
+  ForEachListedFrame(markedFrames, [](PageFrame* frame) { frame->journaled = false; });
+  ForgetListedFrames(markedFrames);
 }
 
 void ResetJournal(IsamFile& file) {

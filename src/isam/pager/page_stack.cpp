@@ -5,6 +5,7 @@
 
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/frame_list.h"
 #include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
 #include "platform/little_endian.h"
@@ -109,25 +110,15 @@ void MoveOwnedFramesToFront() {
 
 // The frames made dirty since a flush last walked the ring, so that a change
 // in journal mode, which writes its pages at its end, writes its few pages
-// without walking a page stack of thousands of frames. A frame may be listed
-// twice, or listed and no longer dirty; when more are dirty than the list
-// holds, FlushPages walks the ring and lists anew what stays dirty.
-constexpr int kMostListedDirty = 256;
-PageFrame* listedDirty[kMostListedDirty];
-int listedDirtyCount = 0;
-bool dirtyListOverflowed = false;
-
-void ListDirty(PageFrame* frame) {
-  if (listedDirtyCount < kMostListedDirty)
-    listedDirty[listedDirtyCount++] = frame;
-  else
-    dirtyListOverflowed = true;
-}
+// without walking the ring. A frame may be listed and no longer dirty; when
+// more are dirty than the list holds, FlushPages walks the ring and lists
+// anew what stays dirty.
+FrameList<256> dirtyFrames;
 
 void RelistDirtyFrames() {
   ForgetDirtyFrames();
   ForEachFrameFromHead([](PageFrame* frame) {
-    if (frame->owner != nullptr && frame->dirty) ListDirty(frame);
+    if (frame->owner != nullptr && frame->dirty) ListFrame(dirtyFrames, frame);
     return true;
   });
 }
@@ -136,16 +127,16 @@ void RelistDirtyFrames() {
 // of other databases, and one whose write failed, stay listed.
 void FlushListedPages(IsamFile& file) {
   int kept = 0;
-  for (int i = 0; i < listedDirtyCount; ++i) {
-    PageFrame* frame = listedDirty[i];
+  for (int i = 0; i < dirtyFrames.count; ++i) {
+    PageFrame* frame = dirtyFrames.frames[i];
     if (!frame->dirty) continue;
     if (frame->owner == &file && IsamStatus.ok) {
       WritePage(frame->buffer, false);
       if (IsamStatus.ok) continue;
     }
-    listedDirty[kept++] = frame;
+    dirtyFrames.frames[kept++] = frame;
   }
-  listedDirtyCount = kept;
+  dirtyFrames.count = kept;
 }
 
 // Takes the least recently used frame for a new binding: a changed page in it
@@ -244,7 +235,7 @@ IndexPage* NewPage(IsamFile& file, int keyNumber, int32_t& pageNumber, PageReser
 }
 
 void MarkPageDirty(IndexPage* page) {
-  if (!page->frame->dirty) ListDirty(page->frame);
+  if (!page->frame->dirty) ListFrame(dirtyFrames, page->frame);
   page->frame->dirty = true;
   page->frame->owner->changedInCall = true;
 }
@@ -283,7 +274,7 @@ void WritePage(IndexPage* page, bool keepPacked) {
 }
 
 void FlushPages(IsamFile& file, bool release) {
-  if (!release && !dirtyListOverflowed) return FlushListedPages(file);
+  if (!release && !dirtyFrames.overflowed) return FlushListedPages(file);
   ForEachFrameFromHead([&](PageFrame* frame) {
     if (frame->owner != &file) return true;
     if (frame->dirty) {
@@ -297,10 +288,7 @@ void FlushPages(IsamFile& file, bool release) {
   RelistDirtyFrames();
 }
 
-void ForgetDirtyFrames() {
-  listedDirtyCount = 0;
-  dirtyListOverflowed = false;
-}
+void ForgetDirtyFrames() { ForgetListedFrames(dirtyFrames); }
 
 void FlushKeyHeaders(IsamFile& file) {
   for (int key = 1; key <= file.keyCount; ++key) {

@@ -5,7 +5,7 @@
 #include "isam/format/status.h"
 #include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
-#include "isam/pager/page_stack.h"
+#include "isam/records/record_change.h"
 #include "platform/little_endian.h"
 
 namespace isam {
@@ -45,21 +45,17 @@ struct ChainState {
   int32_t freeHead, freeCount, allocCount;
 };
 
-void AddRecord(IsamFile& file, int32_t& recordNumber, const void* buffer) {
+void AddRecord(RecordChange& change, int32_t& recordNumber, const void* buffer) {
   ResetStatus();
-  if (file.journalMode) BeginJournaledChange(file);
-  if (!IsamStatus.ok) return;
-  MarkModified(file);
-  if (!IsamStatus.ok) return;
+  if (!BeginRecordChange(change)) return;
+  IsamFile& file = change.file;
   KeyDescriptor& entry = file.keys[0];
-  uint8_t image[kHeaderImageSize];
-  if (file.journalMode) TakeHeaderImage(file, 0, image);
   ChainState before{entry.freeHead, entry.freeCount, entry.allocCount};
   int32_t number = AllocatePageNumber(file, 0);
   if (!IsamStatus.ok) return;
   recordNumber = number;
   if (file.journalMode) {
-    JournalHeader(file, 0, image, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
+    JournalHeader(file, 0, change.headerImage, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
     FlushJournalOfRecordChange(file);
   }
   if (IsamStatus.ok) FileWriteAt(file.dataFile, RecordOffset(file, number), RecordLength(file), buffer);
@@ -79,19 +75,15 @@ void AddRecord(IsamFile& file, int32_t& recordNumber, const void* buffer) {
 
 // The record's first bytes, which the chain's link takes, are kept in
 // `firstBytes`; true once they are.
-bool DeleteRecord(IsamFile& file, int32_t recordNumber, uint8_t* firstBytes) {
-  if (file.journalMode) BeginJournaledChange(file);
-  if (!IsamStatus.ok) return false;
-  MarkModified(file);
-  if (!IsamStatus.ok) return false;
+bool DeleteRecord(RecordChange& change, int32_t recordNumber, uint8_t* firstBytes) {
+  if (!BeginRecordChange(change)) return false;
+  IsamFile& file = change.file;
   bool kept = false;
   if (file.journalMode) {
-    uint8_t image[kHeaderImageSize];
-    TakeHeaderImage(file, 0, image);
     FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
     if (!IsamStatus.ok) return false;
     kept = true;
-    JournalRecordDeletion(file, image, recordNumber, platform::ReadI32(firstBytes));
+    JournalRecordDeletion(file, change.headerImage, recordNumber, platform::ReadI32(firstBytes));
     FlushJournalOfRecordChange(file);
     if (!IsamStatus.ok) return kept;
   }
@@ -100,15 +92,11 @@ bool DeleteRecord(IsamFile& file, int32_t recordNumber, uint8_t* firstBytes) {
   return kept;
 }
 
-void GiveBackRecord(IsamFile& file) {
-  if (file.journalMode) BeginJournaledChange(file);
-  if (!IsamStatus.ok) return;
-  MarkModified(file);
-  if (!IsamStatus.ok) return;
+void GiveBackRecord(RecordChange& change) {
+  if (!BeginRecordChange(change)) return;
+  IsamFile& file = change.file;
   if (file.journalMode) {
-    uint8_t image[kHeaderImageSize];
-    TakeHeaderImage(file, 0, image);
-    JournalHeader(file, 0, image, kNoFreeChainValue);
+    JournalHeader(file, 0, change.headerImage, kNoFreeChainValue);
     FlushJournalOfRecordChange(file);
     if (!IsamStatus.ok) return;
   }
@@ -151,9 +139,9 @@ void RecordPut(IsamFile* file, int32_t recordNumber, const void* buffer, bool no
 void RecordAdd(IsamFile* file, int32_t& recordNumber, const void* buffer) {
   EnterCall(file, kClassRecordChange);
   if (IsamStatus.ok) {
-    AddRecord(*file, recordNumber, buffer);
-    NoteFailedChange(*file);
-    if (file->journalMode) EndJournaledChange(*file, kRecordAddRolledBack);
+    RecordChange change{*file};
+    AddRecord(change, recordNumber, buffer);
+    EndRecordChange(change, kRecordAddRolledBack);
   }
   LeaveCall(file);
 }
@@ -166,12 +154,10 @@ void RecordDelete(IsamFile* file, int32_t recordNumber) {
       SetFailure(kRecordNumberOutOfRange);
     } else {
       uint8_t firstBytes[4];
-      bool kept = DeleteRecord(*file, recordNumber, firstBytes);
-      NoteFailedChange(*file);
-      if (file->journalMode) {
-        EndJournaledChange(*file, kRecordDeleteRolledBack);
-        if (kept && IsamStatus.code == kRecordDeleteRolledBack) PutBackFirstBytes(*file, recordNumber, firstBytes);
-      }
+      RecordChange change{*file};
+      bool kept = DeleteRecord(change, recordNumber, firstBytes);
+      EndRecordChange(change, kRecordDeleteRolledBack);
+      if (kept && IsamStatus.code == kRecordDeleteRolledBack) PutBackFirstBytes(*file, recordNumber, firstBytes);
     }
   }
   LeaveCall(file);
@@ -183,9 +169,9 @@ void RecordGiveBack(IsamFile* file, int32_t recordNumber) {
     if (recordNumber < 1 || recordNumber != file->keys[0].allocCount) {
       SetFailure(kRecordNumberOutOfRange);
     } else {
-      GiveBackRecord(*file);
-      NoteFailedChange(*file);
-      if (file->journalMode) EndJournaledChange(*file, kRecordDeleteRolledBack);
+      RecordChange change{*file};
+      GiveBackRecord(change);
+      EndRecordChange(change, kRecordDeleteRolledBack);
     }
   }
   LeaveCall(file);
