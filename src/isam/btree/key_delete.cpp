@@ -117,13 +117,8 @@ void Delete(Deletion& deletion) {
     ShrinkRoot(deletion);
     if (!IsamStatus.ok) return;
   }
-  if (deletion.file.journalMode) {
-    FinishJournaledChange(deletion.journal, deletion.found ? -1 : 0);
-    if (!IsamStatus.ok) return;
-  } else if (deletion.found) {
-    --descriptor.entryCount;
-    descriptor.headerDirty = 1;
-  }
+  FinishKeyChange(deletion.journal, deletion.found ? -1 : 0);
+  if (!IsamStatus.ok) return;
   IsamStatus.ok = deletion.found;
 }
 

@@ -160,15 +160,8 @@ void Insert(Insertion& insertion) {
     PlaceOnTheWayUp(insertion);
     if (!IsamStatus.ok) return;
   }
-  if (insertion.file.journalMode) {
-    JournalHeaderOnce(insertion.journal, nullptr);
-    if (!IsamStatus.ok) return;
-    FinishJournaledChange(insertion.journal, insertion.inserted ? 1 : 0);
-    if (!IsamStatus.ok) return;
-  } else if (insertion.inserted) {
-    ++descriptor.entryCount;
-    descriptor.headerDirty = 1;
-  }
+  FinishKeyChange(insertion.journal, insertion.inserted ? 1 : 0);
+  if (!IsamStatus.ok) return;
   IsamStatus.ok = insertion.inserted;
 }
 

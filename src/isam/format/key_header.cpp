@@ -5,25 +5,31 @@
 
 namespace isam {
 
+namespace {
+
+// The long fields of a key header and where they lie (key_descriptor.h);
+// byte 20 is allowDuplicates, byte 21 not significant.
+struct KeyHeaderField {
+  uint32_t offset;
+  int32_t KeyDescriptor::*field;
+};
+constexpr KeyHeaderField kKeyHeaderFields[] = {
+    {0, &KeyDescriptor::freeHead},   {4, &KeyDescriptor::freeCount}, {8, &KeyDescriptor::allocCount},
+    {12, &KeyDescriptor::pageLength}, {16, &KeyDescriptor::rootPage}, {22, &KeyDescriptor::entryCount},
+};
+constexpr uint32_t kAllowDuplicatesOffset = 20;
+
+}  // namespace
+
 void EncodeKeyHeader(const KeyDescriptor& key, uint8_t* bytes) {
-  platform::WriteI32(bytes + 0, key.freeHead);
-  platform::WriteI32(bytes + 4, key.freeCount);
-  platform::WriteI32(bytes + 8, key.allocCount);
-  platform::WriteI32(bytes + 12, key.pageLength);
-  platform::WriteI32(bytes + 16, key.rootPage);
-  bytes[20] = key.allowDuplicates;
-  bytes[21] = 0;
-  platform::WriteI32(bytes + 22, key.entryCount);
+  for (const KeyHeaderField& field : kKeyHeaderFields) platform::WriteI32(bytes + field.offset, key.*field.field);
+  bytes[kAllowDuplicatesOffset] = key.allowDuplicates;
+  bytes[kAllowDuplicatesOffset + 1] = 0;
 }
 
 void DecodeKeyHeader(const uint8_t* bytes, KeyDescriptor& key) {
-  key.freeHead = platform::ReadI32(bytes + 0);
-  key.freeCount = platform::ReadI32(bytes + 4);
-  key.allocCount = platform::ReadI32(bytes + 8);
-  key.pageLength = platform::ReadI32(bytes + 12);
-  key.rootPage = platform::ReadI32(bytes + 16);
-  key.allowDuplicates = bytes[20];
-  key.entryCount = platform::ReadI32(bytes + 22);
+  for (const KeyHeaderField& field : kKeyHeaderFields) key.*field.field = platform::ReadI32(bytes + field.offset);
+  key.allowDuplicates = bytes[kAllowDuplicatesOffset];
 }
 
 void EncodeDataHeader(const DataHeader& header, uint8_t* bytes) {

@@ -38,11 +38,13 @@ void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage) {
   if (IsamStatus.ok && newPage != nullptr && takenLink != kNoFreeChainValue) MarkJournaled(*newPage->frame);
 }
 
-void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange) {
+void FinishKeyChange(KeyChangeJournal& journal, int32_t entryCountChange) {
   IsamFile& file = journal.file;
   bool singleUser = IsSingleUser(file);
-  if (singleUser) {
-    FlushJournal(file);
+  if (file.journalMode) {
+    JournalHeaderOnce(journal, nullptr);
+    if (!IsamStatus.ok) return;
+    if (singleUser) FlushJournal(file);
     if (!IsamStatus.ok) return;
   }
   if (entryCountChange != 0) {
@@ -50,6 +52,7 @@ void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange) 
     key.entryCount += entryCountChange;
     key.headerDirty = 1;
   }
+  if (!file.journalMode) return;
   FlushPages(file, false);
   if (!IsamStatus.ok) return;
   FlushKeyHeaders(file);

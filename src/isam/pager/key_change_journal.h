@@ -31,10 +31,13 @@ void JournalPageOnce(KeyChangeJournal& journal, int32_t pageNumber, IndexPage* p
 // allocated, which is marked journaled when the record carries its link.
 void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage);
 
-// The end of a change in journal mode: journal flush when single-user, the
-// entry count, all changed pages and headers written, the index file forced
-// to disk when single-user. Stops at the first failure.
-void FinishJournaledChange(KeyChangeJournal& journal, int32_t entryCountChange);
+// The end of the work of a change that changed the key's entry count by
+// `entryCountChange`. In journal mode: the header record unless written
+// already, the journal flush when single-user, the entry count, all changed
+// pages and headers written, the index file forced to disk when single-user;
+// it stops at the first failure. Otherwise only the entry count changes: the
+// pages and headers are written back later.
+void FinishKeyChange(KeyChangeJournal& journal, int32_t entryCountChange);
 
 // After the change (journal mode only): empties the journal, or after a
 // failure plays it back, the key's descriptor taking its kept before-image
