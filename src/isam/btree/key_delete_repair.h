@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "isam/btree/key_change_journal.h"
 #include "isam/btree/key_tree.h"
-#include "isam/pager/key_change_journal.h"
 
 namespace isam {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "isam/btree/key_change_journal.h"
 #include "isam/btree/key_tree.h"
 #include "isam/pager/free_chain.h"
-#include "isam/pager/key_change_journal.h"
 
 namespace isam {
 

@@ -1,4 +1,4 @@
-#include "isam/pager/key_change_journal.h"
+#include "isam/btree/key_change_journal.h"
 
 #include <algorithm>
 
