@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kSmallStackFlag = 0x40000000;
 constexpr uint16_t kSmallStackFrames = 8;
 constexpr uint16_t kMostFrames = 65535;
-constexpr uint64_t kFrameRecordBlock = 25;
 
 // Closing writes back changed pages and headers, so data reaches the disk
 // even when the program ends by another way than IsamExit. The procedure runs
@@ -37,6 +36,9 @@ void RegisterExitProcedure() {
   if (registered) return;
   registered = std::atexit(CloseDatabasesAtExit) == 0;
 }
+
+// The smallest block the allocator must have free for a frame record.
+constexpr uint64_t kFrameRecordBlock = 25;
 
 // A frame with a zeroed buffer that points back to it, or nullptr when the
 // notional heap (less heapToKeep) or the allocator cannot give one.

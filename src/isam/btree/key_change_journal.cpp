@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "isam/calls/call_protocol.h"
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/page_stack.h"
@@ -61,6 +62,7 @@ void FinishKeyChange(KeyChangeJournal& journal, int32_t entryCountChange) {
 
 void EndKeyChange(KeyChangeJournal& journal, int16_t undoneCode) {
   IsamFile& file = journal.file;
+  NoteFailedChange(file);
   if (!file.journalMode) return;
   if (IsamStatus.code != kOk) {
     KeyDescriptor& key = file.keys[journal.keyNumber];

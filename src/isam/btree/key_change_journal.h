@@ -39,10 +39,11 @@ void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage);
 // pages and headers are written back later.
 void FinishKeyChange(KeyChangeJournal& journal, int32_t entryCountChange);
 
-// After the change (journal mode only): empties the journal, or after a
-// failure plays it back, the key's descriptor taking its kept before-image
+// After the change: a failure is noted as a failed change outside journal
+// mode (NoteFailedChange); in journal mode the journal is emptied, or after
+// a failure played back, the key's descriptor taking its kept before-image
 // (a failure can come between a page allocation and the header record), and
-// reports `undoneCode`.
+// `undoneCode` reported.
 void EndKeyChange(KeyChangeJournal& journal, int16_t undoneCode);
 
 }  // namespace isam

@@ -118,19 +118,16 @@ void Delete(Deletion& deletion) {
     if (!IsamStatus.ok) return;
   }
   FinishKeyChange(deletion.journal, deletion.found ? -1 : 0);
-  if (!IsamStatus.ok) return;
-  IsamStatus.ok = deletion.found;
+  if (IsamStatus.ok) IsamStatus.ok = deletion.found;
 }
 
 }  // namespace
 
 void IndexDelete(IsamFile* file, int keyNumber, int32_t dataReference, std::string_view key) {
-  std::string_view cutKey = CutKey(key);
   EnterCall(file, KeyCallClass(kClassKeyChange, keyNumber));
   if (IsamStatus.ok) {
-    Deletion deletion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
+    Deletion deletion{*file, keyNumber, CutKey(key), dataReference, {*file, keyNumber, {}, {}}};
     Delete(deletion);
-    NoteFailedChange(*file);
     EndKeyChange(deletion.journal, kIndexDeleteRolledBack);
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kEntryNotFound);
   }

@@ -161,8 +161,7 @@ void Insert(Insertion& insertion) {
     if (!IsamStatus.ok) return;
   }
   FinishKeyChange(insertion.journal, insertion.inserted ? 1 : 0);
-  if (!IsamStatus.ok) return;
-  IsamStatus.ok = insertion.inserted;
+  if (IsamStatus.ok) IsamStatus.ok = insertion.inserted;
 }
 
 }  // namespace
@@ -176,7 +175,6 @@ void IndexAdd(IsamFile* file, int keyNumber, int32_t dataReference, std::string_
     } else {
       Insertion insertion{*file, keyNumber, cutKey, dataReference, {*file, keyNumber, {}, {}}};
       Insert(insertion);
-      NoteFailedChange(*file);
       EndKeyChange(insertion.journal, kIndexAddRolledBack);
     }
     if (!IsamStatus.ok && IsamStatus.code == kOk) SetFailure(kDuplicateKey);
