@@ -10,8 +10,9 @@
 #            headers, the open database's record, the DIA file's mark
 #   pager    page stack, free chains, key layout, the journal and its playback
 #   calls    call protocol, network layer, dialog area, locks, publish, refresh
-#   btree    key compare, tree pages, path, search, insert, delete
-#   records  fixed and variable-length records
+#   btree    key compare, tree pages, path, search, insert, delete and the
+#            journal work of a key change
+#   records  fixed and variable-length records and the frame of a record change
 #   api      create, open, close, engine start and end
 #   check    the structural checker
 #   isam     engine.h, the engine's one public face
