@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-#include "isam/database.h"
-#include "isam/key_delete.h"
-#include "isam/key_insert.h"
-#include "isam/key_search.h"
-#include "isam/status.h"
+#include "isam/engine.h"
 #include "support/peak_memory.h"
 
 namespace bench {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine_workload.h"
-#include "isam/database.h"
-#include "isam/page_stack.h"
+#include "isam/engine.h"
+#include "isam/pager/page_stack.h"
 #include "sqlite_workload.h"
 #include "workload.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "isam/net_state.h"
+#include "isam/engine.h"
 #include "platform/environment.h"
 #include "platform/error_report.h"
 

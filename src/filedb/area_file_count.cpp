@@ -5,7 +5,7 @@
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
 #include "filedb/update_pass.h"
-#include "isam/status.h"
+#include "isam/engine.h"
 
 namespace filedb {
 

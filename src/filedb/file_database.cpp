@@ -7,7 +7,6 @@
 #include "filedb/lock_retry.h"
 #include "host/host_config.h"
 #include "isam/engine.h"
-#include "isam/status_words.h"
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/error_report.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "filedb/file_record.h"
-#include "isam/isam_file.h"
+#include "isam/engine.h"
 
 namespace filedb {
 

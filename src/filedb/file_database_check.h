@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isam/isam_file.h"
+#include "isam/engine.h"
 
 namespace filedb {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "filedb/file_record.h"
-#include "isam/page_stack.h"
+#include "isam/engine.h"
 
 namespace filedb {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "filedb/file_record.h"
-#include "isam/isam_file.h"
+#include "isam/engine.h"
 
 namespace filedb {
 

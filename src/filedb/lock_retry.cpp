@@ -1,6 +1,6 @@
 #include "filedb/lock_retry.h"
 
-#include "isam/status.h"
+#include "isam/engine.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "ui/key_source.h"

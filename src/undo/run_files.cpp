@@ -6,7 +6,7 @@
 #include "host/host_config.h"
 #include "host/program_values.h"
 #include "host/replace_file.h"
-#include "isam/engine_file.h"
+#include "isam/engine.h"
 #include "platform/host_path.h"
 
 namespace undo {

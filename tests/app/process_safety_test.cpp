@@ -19,7 +19,7 @@
 #include "filedb/file_record_builder.h"
 #include "host/action_log.h"
 #include "host/host_records.h"
-#include "isam/database.h"
+#include "isam/api/database_open.h"
 #include "isam/engine.h"
 #include "platform/dos_error.h"
 #include "platform/failures.h"

@@ -50,6 +50,7 @@ struct FileDbTest : ::testing::Test {
     filedb::ResetRetryState();
     isam::RecordBufferFree();
     isam::IsamExit();
+    isam::ResetEngineSettings();
     platform::ReplaceDelay(nullptr);
     recorder.reset();
   }

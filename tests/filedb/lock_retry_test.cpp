@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "file_db_fixture.h"
-#include "isam/status.h"
+#include "isam/format/status.h"
 
 namespace filedbtest {
 namespace {

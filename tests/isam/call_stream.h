@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "isam/isam_file.h"
-#include "isam/page_stack.h"
+#include "isam/format/isam_file.h"
+#include "isam/pager/key_layout.h"
 
 namespace isam_test {
 

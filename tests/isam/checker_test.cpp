@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "isam/records.h"
+#include "isam/records/records.h"
 #include "key_tree_fixture.h"
 #include "platform/little_endian.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
-#include "isam/call_protocol.h"
+#include "isam/calls/call_protocol.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "fault_sweep_fixture.h"
-#include "isam/index_page.h"
+#include "isam/format/index_page.h"
 #include "platform/dos_error.h"
 
 namespace isam_test {

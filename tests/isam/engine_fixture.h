@@ -34,9 +34,7 @@ class EngineTest : public ::testing::Test {
     }
     platform::SetNotionalHeap(std::nullopt);
     isam::ResetStatus();
-    isam::useCommit = true;
-    isam::stationNumber = 0;
-    isam::pageFrameLimit = 0;
+    isam::ResetEngineSettings();
   }
 
   std::string Name(const std::string& base = "DB") const { return dir.path + base; }

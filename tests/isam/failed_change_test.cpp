@@ -5,7 +5,7 @@
 #include <climits>
 #include <functional>
 
-#include "isam/call_protocol.h"
+#include "isam/calls/call_protocol.h"
 #include "key_tree_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"

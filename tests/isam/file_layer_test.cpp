@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "isam/engine_file.h"
-#include "isam/status.h"
+#include "isam/format/engine_file.h"
+#include "isam/format/status.h"
 #include "engine_fixture.h"
 #include "platform/dos_error.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "database_image.h"
-#include "isam/journal.h"
-#include "isam/records.h"
-#include "isam/var_records.h"
+#include "isam/pager/journal.h"
+#include "isam/records/records.h"
+#include "isam/records/var_records.h"
 #include "key_tree_fixture.h"
 
 namespace isam_test {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "isam/pager/journal_playback.h"
 #include "journal_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/file_fault.h"

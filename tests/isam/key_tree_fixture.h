@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "isam/checker.h"
-#include "isam/key_delete.h"
-#include "isam/key_insert.h"
-#include "isam/key_search.h"
+#include "isam/check/checker.h"
+#include "isam/btree/key_delete.h"
+#include "isam/btree/key_insert.h"
+#include "isam/btree/key_search.h"
 
 namespace isam_test {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "isam/dialog_area.h"
+#include "isam/calls/dialog_area.h"
 #include "multi_user_fixture.h"
 
 namespace isam_test {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "isam/pager/free_chain.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "call_stream.h"
-#include "isam/checker.h"
+#include "isam/check/checker.h"
 #include "killed_station.h"
 #include "multi_user_fixture.h"
 

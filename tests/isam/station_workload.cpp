@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "multi_user_fixture.h"
-#include "isam/checker.h"
+#include "isam/check/checker.h"
 #include "platform/clock.h"
 #include "support/helper_process.h"
 

@@ -11,11 +11,7 @@
 
 #include "filedb/file_database_check.h"
 #include "host/program_identity.h"
-#include "isam/checker.h"
-#include "isam/database.h"
-#include "isam/page_stack.h"
-#include "isam/status.h"
-#include "isam/status_words.h"
+#include "isam/engine.h"
 #include "platform/command_line.h"
 #include "pending_journal.h"
 

@@ -3,11 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "isam/database.h"
-#include "isam/engine_file.h"
-#include "isam/dialog_area.h"
-#include "isam/status.h"
-#include "isam/status_words.h"
+#include "isam/engine.h"
 #include "platform/host_path.h"
 #include "platform/os_copy.h"
 #include "platform/os_file.h"

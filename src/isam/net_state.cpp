@@ -1,9 +1,0 @@
-#include "isam/net_state.h"
-
-namespace isam {
-
-uint8_t networkKind = 0;
-uint16_t stations = 0;
-uint16_t stationNumber = 0;
-
-}  // namespace isam

@@ -1,0 +1,286 @@
+#include "isam/records/var_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "isam/calls/call_protocol.h"
+#include "isam/calls/lock_operations.h"
+#include "isam/format/status.h"
+#include "isam/records/records.h"
+#include "isam/records/section_chain.h"
+#include "isam/records/var_record_undo.h"
+#include "platform/free_memory.h"
+#include "platform/little_endian.h"
+
+namespace isam {
+
+namespace {
+
+struct RecordBuffer {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint16_t size = 0;  // 0: no buffer
+};
+RecordBuffer recordBuffer;
+
+void ReleaseBuffer() {
+  if (recordBuffer.size == 0) return;
+  recordBuffer.bytes.reset();
+  platform::GiveBackMemory(recordBuffer.size);
+  recordBuffer.size = 0;
+}
+
+// The new buffer is reserved while the old one is still held; the old one is
+// given back only once the new one exists.
+bool ReserveBuffer(uint16_t size) {
+  if (size == 0 || !platform::TakeMemory(size)) return false;
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+  if (!bytes) {
+    platform::GiveBackMemory(size);
+    return false;
+  }
+  ReleaseBuffer();
+  recordBuffer.bytes = std::move(bytes);
+  recordBuffer.size = size;
+  return true;
+}
+
+int32_t RecordLengthOf(const IsamFile& file) { return file.keys[0].pageLength; }
+
+int64_t SectionOffset(const IsamFile& file, int32_t recordNumber) {
+  return static_cast<int64_t>(recordNumber) * RecordLengthOf(file);
+}
+
+// The database passes the engine's entry checks (open, engine started).
+bool Usable(IsamFile* file) {
+  EnterCall(file, 0);
+  bool usable = IsamStatus.ok;
+  LeaveCall(file);
+  return usable;
+}
+
+// Keeps a buffer of at least L bytes, or replaces it by one of exactly L.
+bool EnsureBuffer(const IsamFile& file) {
+  int32_t recordLength = RecordLengthOf(file);
+  if (recordBuffer.size >= recordLength) return true;
+  ReleaseBuffer();
+  if (recordLength <= UINT16_MAX && ReserveBuffer(static_cast<uint16_t>(recordLength))) return true;
+  SetFailure(kNoMemoryForRecordBuffer);
+  return false;
+}
+
+// Walks the chain from `first` on disk through the record buffer, checking
+// every section by the chain rules, and changes nothing. True when sound;
+// `sections` counts them.
+bool CheckChain(IsamFile& file, int32_t first, bool startsWithFirstSection, int32_t& sections) {
+  int32_t maxSections = MaxSections(file);
+  sections = 0;
+  bool firstSection = startsWithFirstSection;
+  for (int32_t number = first; number != 0;) {
+    if (++sections > maxSections || number < 0 || number > file.keys[0].allocCount) {
+      SetFailure(kChainCorrupt);
+      return false;
+    }
+    FileReadAt(file.dataFile, SectionOffset(file, number), static_cast<uint32_t>(RecordLengthOf(file)),
+               recordBuffer.bytes.get());
+    if (!IsamStatus.ok) return false;
+    SectionFields fields;
+    if (DecodeSection(file, recordBuffer.bytes.get(), firstSection, fields) != SectionFault::none) {
+      SetFailure(kChainCorrupt);
+      return false;
+    }
+    firstSection = false;
+    number = fields.link;
+  }
+  return true;
+}
+
+int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
+  uint8_t link[4];
+  FileReadAt(file.dataFile, SectionOffset(file, recordNumber) + RecordLengthOf(file) - 4, 4, link);
+  return IsamStatus.ok ? platform::ReadI32(link) : 0;
+}
+
+// Deletes a chain that CheckChain found sound, first section first. A
+// failure ends the walk; the sections already deleted stay deleted unless
+// the undo puts them back.
+void DeleteChain(IsamFile& file, int32_t first, SectionUndo& undo) {
+  for (int32_t number = first; number != 0;) {
+    FileReadAt(file.dataFile, SectionOffset(file, number), static_cast<uint32_t>(RecordLengthOf(file)),
+               recordBuffer.bytes.get());
+    if (!IsamStatus.ok) return;
+    int32_t link = platform::ReadI32(recordBuffer.bytes.get() + RecordLengthOf(file) - 4);
+    if (!NoteOldSection(undo, SectionUndo::Kind::kDeleted, number, recordBuffer.bytes.get())) return;
+    RecordDelete(&file, number);
+    if (!IsamStatus.ok) {
+      if (!StepTookEffect(kRecordDeleteRolledBack)) undo.steps.pop_back();
+      return;
+    }
+    undo.changed = true;
+    number = link;
+  }
+}
+
+// A put or delete is made of several record calls. In journal mode one that
+// fails is undone step by step (var_record_undo.h). Otherwise a call that
+// fails after others changed sections leaves the record half changed,
+// whatever the failing call did itself, so the database is marked as a
+// failed change.
+void EndFailedOperation(SectionUndo& undo) {
+  if (undo.file.journalMode) return UndoSections(undo);
+  if (!undo.changed) return;
+  undo.file.changedInCall = true;
+  NoteFailedChange(undo.file);
+}
+
+// Fills the record buffer as one section: the mark for a continuation, the
+// data, zeros up to the trailer, the count and the link.
+void FillSection(const IsamFile& file, bool first, const uint8_t* data, uint16_t count, int32_t link) {
+  int32_t recordLength = RecordLengthOf(file);
+  uint8_t* section = recordBuffer.bytes.get();
+  std::memset(section, 0, static_cast<size_t>(recordLength));
+  if (!first) section[0] = kContinuationMark;
+  if (count > 0) std::memcpy(section + (first ? 0 : 1), data, count);
+  platform::WriteU16(section + recordLength - kSectionTrailerSize, count);
+  platform::WriteI32(section + recordLength - 4, link);
+}
+
+uint32_t ContinuationsFor(const IsamFile& file, uint32_t restLength) {
+  uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
+  return (restLength + room - 1) / room;
+}
+
+// Adds the continuation sections for `rest` bytes, last first, so that each
+// links to the one added before it. Returns the number of the first.
+int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength, SectionUndo& undo) {
+  uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
+  int32_t next = 0;
+  for (uint32_t i = ContinuationsFor(file, restLength); i >= 1; --i) {
+    uint32_t start = (i - 1) * room;
+    uint16_t count = static_cast<uint16_t>(std::min(room, restLength - start));
+    FillSection(file, false, rest + start, count, next);
+    int32_t added = 0;
+    int32_t allocCount = file.keys[0].allocCount;
+    RecordAdd(&file, added, recordBuffer.bytes.get());
+    if (IsamStatus.ok || StepTookEffect(kRecordAddRolledBack)) NoteAddedSection(undo, added, allocCount);
+    if (!IsamStatus.ok) return 0;
+    undo.changed = true;
+    next = added;
+  }
+  return next;
+}
+
+// Copies the chain of record n into data, at most `room` bytes. Once the
+// room is full the rest of the chain is still walked, copying nothing, so
+// that a chain running in a circle is never taken for a long record.
+uint16_t ReadChain(IsamFile& file, int32_t recordNumber, uint8_t* data, uint16_t room) {
+  int32_t maxSections = MaxSections(file);
+  int32_t sections = 0;
+  uint16_t copied = 0;
+  bool first = true;
+  for (int32_t number = recordNumber; number != 0;) {
+    if (++sections > maxSections) {
+      SetFailure(kChainCorrupt);
+      return 0;
+    }
+    RecordGet(&file, number, recordBuffer.bytes.get(), true);
+    if (!IsamStatus.ok) return 0;
+    SectionFields fields;
+    if (DecodeSection(file, recordBuffer.bytes.get(), first, fields) != SectionFault::none) {
+      SetFailure(kChainCorrupt);
+      return 0;
+    }
+    uint16_t count = std::min(fields.count, room);
+    if (count > 0) std::memcpy(data + copied, recordBuffer.bytes.get() + (first ? 0 : 1), count);
+    copied = static_cast<uint16_t>(copied + count);
+    room = static_cast<uint16_t>(room - count);
+    first = false;
+    number = fields.link;
+  }
+  return copied;
+}
+
+}  // namespace
+
+bool RecordBufferAlloc(uint16_t size) {
+  ResetStatus();
+  return ReserveBuffer(size);
+}
+
+void RecordBufferFree() {
+  ResetStatus();
+  ReleaseBuffer();
+}
+
+uint16_t RecordBufferSize() { return recordBuffer.size; }
+
+void VarRecordGet(IsamFile* file, int32_t recordNumber, void* data, uint16_t& length) {
+  uint16_t room = std::min(length, kMaxVarRecordLength);
+  length = 0;
+  ResetStatus();
+  if (!Usable(file) || !EnsureBuffer(*file)) return;
+  bool tookLock = false;
+  if (IsamIsShared(file) && !IsamIsReadLocked(file) && !IsamIsLocked(file)) {
+    IsamReadLock(file);
+    if (!IsamStatus.ok) return;
+    tookLock = true;
+  }
+  length = ReadChain(*file, recordNumber, static_cast<uint8_t*>(data), room);
+  if (tookLock) {
+    IsamStatusRecord readStatus = IsamStatus;
+    IsamUnlock(file);
+    if (IsamStatus.ok) IsamStatus = readStatus;
+  }
+}
+
+// The new sections are added before the first section changes, and the old
+// ones deleted only after it: no record links to a deleted section at any
+// moment, and the put never reuses the slots of its own old chain. In
+// journal mode a failure undoes the steps made (var_record_undo.h).
+void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16_t length) {
+  ResetStatus();
+  if (!Usable(file) || !EnsureBuffer(*file)) return;
+  // The old chain is checked before anything is written, so a damaged one
+  // stops the put with the record as it was.
+  int32_t oldLink = ReadLink(*file, recordNumber);
+  if (!IsamStatus.ok) return;
+  int32_t oldSections = 0;
+  if (oldLink != 0 && !CheckChain(*file, oldLink, false, oldSections)) return;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
+  uint32_t newSections = length > firstRoom ? ContinuationsFor(*file, length - firstRoom) : 0;
+  SectionUndo undo{*file, {}, false};
+  if (!StartSectionUndo(undo, newSections + 1 + static_cast<uint32_t>(oldSections))) return;
+  int32_t newLink = 0;
+  if (newSections > 0) {
+    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom, undo);
+    if (!IsamStatus.ok) return EndFailedOperation(undo);
+    length = firstRoom;
+  }
+  if (file->journalMode) {
+    FileReadAt(file->dataFile, SectionOffset(*file, recordNumber), static_cast<uint32_t>(RecordLengthOf(*file)),
+               recordBuffer.bytes.get());
+    if (!IsamStatus.ok || !NoteOldSection(undo, SectionUndo::Kind::kOverwritten, recordNumber, recordBuffer.bytes.get()))
+      return EndFailedOperation(undo);
+  }
+  FillSection(*file, true, bytes, length, newLink);
+  RecordPut(file, recordNumber, recordBuffer.bytes.get(), false);
+  if (IsamStatus.ok) undo.changed = true;
+  if (IsamStatus.ok && oldLink != 0) DeleteChain(*file, oldLink, undo);
+  if (!IsamStatus.ok) EndFailedOperation(undo);
+}
+
+void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
+  ResetStatus();
+  if (!Usable(file) || !EnsureBuffer(*file)) return;
+  if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
+  int32_t sections = 0;
+  if (!CheckChain(*file, recordNumber, true, sections)) return;
+  SectionUndo undo{*file, {}, false};
+  if (!StartSectionUndo(undo, static_cast<uint32_t>(sections))) return;
+  DeleteChain(*file, recordNumber, undo);
+  if (!IsamStatus.ok) EndFailedOperation(undo);
+}
+
+}  // namespace isam
