@@ -25,9 +25,12 @@ std::string FileDatabaseName() { return host::DatabaseDir() + "ALLFILES"; }
 namespace {
 
 // The reason line of a failed create or open: the engine's status in words
-// and the database it concerns; a drive without its setting says so.
+// and the database it concerns; a drive without its setting, or one of the
+// database's files that is not a regular file, says so.
 std::string OpenFailureReason(const std::string& name) {
   if (!platform::ResolveHostPath(name).resolved) return platform::FailureReason(platform::kDosPathNotFound, name);
+  for (const std::string& file : isam::DatabaseFileNames(name))
+    if (platform::SpecialFileExists(file)) return "Reason: " + platform::NotRegularFileText(file);
   return "Reason: " + isam::OpenFailureWords(isam::IsamStatus.code) + " (" + platform::ShownPath(name) + ")";
 }
 

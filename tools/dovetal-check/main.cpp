@@ -13,10 +13,13 @@
 #include "host/program_identity.h"
 #include "isam/checker.h"
 #include "isam/database.h"
+#include "isam/engine_file.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
 #include "isam/status_words.h"
 #include "platform/command_line.h"
+#include "platform/environment.h"
+#include "platform/failure_reason.h"
 #include "pending_journal.h"
 
 namespace {
@@ -41,6 +44,14 @@ constexpr const char* kUsage =
     "usage error).\n"
     "\n"
     "See dovetal-check(1).";
+
+// Why the database does not open: one of its files that is not a regular
+// file, which every open refuses, else the engine's status in words.
+std::string OpenFailureWords(const std::string& base, int code) {
+  for (const std::string& file : isam::DatabaseFileNames(base))
+    if (platform::SpecialFileExists(file)) return platform::NotRegularFileText(file);
+  return isam::OpenFailureWords(code);
+}
 
 }  // namespace
 
@@ -77,7 +88,8 @@ int main(int argc, char** argv) {
   isam::IsamOpen(file, pending.copyBase.empty() ? base : pending.copyBase, true, false, false, false);
   if (!isam::IsamStatus.ok) {
     int code = isam::IsamStatus.code;
-    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), isam::OpenFailureWords(code).c_str(), code);
+    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), OpenFailureWords(base, code).c_str(),
+                 code);
     RemovePlayedBackCopy(pending);
     isam::IsamExit();
     return kExitNotChecked;
