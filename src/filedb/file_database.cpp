@@ -25,19 +25,23 @@ std::string FileDatabaseName() { return host::DatabaseDir() + "ALLFILES"; }
 namespace {
 
 // The reason line of a failed create or open: the engine's status in words
-// and the database it concerns; a drive without its setting, or one of the
-// database's files that is not a regular file, says so.
+// and the database it concerns; a drive without its setting says so.
 std::string OpenFailureReason(const std::string& name) {
   if (!platform::ResolveHostPath(name).resolved) return platform::FailureReason(platform::kDosPathNotFound, name);
-  for (const std::string& file : isam::DatabaseFileNames(name))
-    if (platform::SpecialFileExists(file)) return "Reason: " + platform::NotRegularFileText(file);
   return "Reason: " + isam::OpenFailureWords(isam::IsamStatus.code) + " (" + platform::ShownPath(name) + ")";
 }
 
 }  // namespace
 
+std::string NotRegularDatabaseFile(const std::string& name) {
+  for (const std::string& file : isam::DatabaseFileNames(name))
+    if (platform::SpecialFileExists(file)) return file;
+  return {};
+}
+
 void OpenFileDatabase() {
   const std::string name = FileDatabaseName();
+  if (std::string file = NotRegularDatabaseFile(name); !file.empty()) platform::ReportNotRegularFile(file);
   if (!platform::FileExists(name + ".DAT")) {
     isam::IsamCreate(name, kSectionLength, kFileKeyCount, kFileKeyTable);
     if (!isam::IsamStatus.ok)

@@ -69,16 +69,20 @@ TEST(EndToEnd, UnusableHostFilesAtStartUp) {
 
 // A named pipe, or a link to a device, among the files a run copies and
 // writes: F10 does not hang in an open or copy without end, but stops with
-// the fatal report naming the file, before anything is written.
+// the fatal report naming the file, before anything is written. One of the
+// file database's files is met when it is opened at start-up, before
+// anything could be created over it.
 TEST(EndToEnd, ARunsFileThatIsNotARegularFileStopsTheRunBeforeItWrites) {
   const struct {
     const char* name;
     const char* device;  // the link's target; nullptr for a named pipe
     const char* kind;
+    bool atStartUp;
   } cases[] = {
-      {"CONFDESC.DVT", nullptr, "a named pipe"},
-      {"FILEAREA.DVT", "/dev/zero", "a symbolic link to /dev/zero, which is a character device"},
-      {"SECLEVEL.DAT", "/dev/null", "a symbolic link to /dev/null, which is a character device"},
+      {"CONFDESC.DVT", nullptr, "a named pipe", false},
+      {"FILEAREA.DVT", "/dev/zero", "a symbolic link to /dev/zero, which is a character device", false},
+      {"SECLEVEL.DAT", "/dev/null", "a symbolic link to /dev/null, which is a character device", false},
+      {"ALLFILES.IX", nullptr, "a named pipe", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,10 +103,12 @@ TEST(EndToEnd, ARunsFileThatIsNotARegularFileStopsTheRunBeforeItWrites) {
     support::TmuxOptions options;
     options.environment = {{"DOVETAL_LOG", work.path}};
     ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY, home}, work.path, options));
-    ASSERT_TRUE(support::WaitForText(terminal, " 1. ")) << support::CapturePane(terminal);
-    support::SendKeys(terminal, {"M-d"});
-    ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
-    support::SendKeys(terminal, {"F10"});
+    if (!c.atStartUp) {
+      ASSERT_TRUE(support::WaitForText(terminal, " 1. ")) << support::CapturePane(terminal);
+      support::SendKeys(terminal, {"M-d"});
+      ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
+      support::SendKeys(terminal, {"F10"});
+    }
     ASSERT_TRUE(support::WaitForText(terminal, "Reason: it is not a regular file")) << support::CapturePane(terminal);
     support::SendKeys(terminal, {"Space"});
     int exitCode = -1;

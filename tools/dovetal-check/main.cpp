@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "filedb/file_database.h"
 #include "filedb/file_database_check.h"
 #include "host/program_identity.h"
 #include "isam/checker.h"
 #include "isam/database.h"
-#include "isam/engine_file.h"
 #include "isam/page_stack.h"
 #include "isam/status.h"
 #include "isam/status_words.h"
 #include "platform/command_line.h"
-#include "platform/environment.h"
 #include "platform/failure_reason.h"
 #include "pending_journal.h"
 
@@ -48,9 +47,8 @@ constexpr const char* kUsage =
 // Why the database does not open: one of its files that is not a regular
 // file, which every open refuses, else the engine's status in words.
 std::string OpenFailureWords(const std::string& base, int code) {
-  for (const std::string& file : isam::DatabaseFileNames(base))
-    if (platform::SpecialFileExists(file)) return platform::NotRegularFileText(file);
-  return isam::OpenFailureWords(code);
+  const std::string file = filedb::NotRegularDatabaseFile(base);
+  return file.empty() ? isam::OpenFailureWords(code) : platform::NotRegularFileText(file);
 }
 
 }  // namespace
