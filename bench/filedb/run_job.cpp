@@ -81,7 +81,7 @@ bool WriteHostFiles(const std::string& home, uint32_t count) {
 // The run's steps in the program's order, without the copies.
 void StepsWithoutCopies() {
   host::startTime = ui::NowText();
-  host::CheckHostFilesBeforeWriting();
+  host::CheckHostFilesBeforeWriting({});
   filedb::UpdateFileDatabase();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();

@@ -13,7 +13,8 @@
 //     <reason>          only when the report gives one ("Reason: file not found")
 //
 // Fatal and non-fatal messages look the same; there is no time, severity or
-// number.
+// number. A control byte in a message or reason (a path can hold any) is
+// written visibly, in caret notation (platform/visible_text.h).
 #include <string_view>
 
 namespace app {

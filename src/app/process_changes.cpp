@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "app/shell_state.h"
@@ -17,10 +18,17 @@
 #include "ui/screen.h"
 #include "ui/text.h"
 #include "undo/run_copies.h"
+#include "undo/run_files.h"
 
 namespace app {
 
 namespace {
+
+std::vector<std::string> RunFilePaths() {
+  std::vector<std::string> paths;
+  for (const undo::RunFile& file : undo::FilesOfARun()) paths.push_back(file.path);
+  return paths;
+}
 
 void ShowCompletionDialog() {
   if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
@@ -37,7 +45,7 @@ void ProcessChanges() {
   SignalsHeld signalsHeld(" Standby....Processing Changes!");
   host::startTime = ui::NowText();
   // Every file the steps write is checked before the first of them writes.
-  host::CheckHostFilesBeforeWriting();
+  host::CheckHostFilesBeforeWriting(RunFilePaths());
   // Then every file they may change is copied, so the run can be undone
   // whatever stops it (run_copies.h).
   undo::SaveRunCopies();

@@ -32,8 +32,15 @@ std::string OpenFailureReason(const std::string& name) {
 
 }  // namespace
 
+std::string NotRegularDatabaseFile(const std::string& name) {
+  for (const std::string& file : isam::DatabaseFileNames(name))
+    if (platform::SpecialFileExists(file)) return file;
+  return {};
+}
+
 void OpenFileDatabase() {
   const std::string name = FileDatabaseName();
+  if (std::string file = NotRegularDatabaseFile(name); !file.empty()) platform::ReportNotRegularFile(file);
   if (!platform::FileExists(name + ".DAT")) {
     isam::IsamCreate(name, kSectionLength, kFileKeyCount, kFileKeyTable);
     if (!isam::IsamStatus.ok)

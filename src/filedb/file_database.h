@@ -22,8 +22,15 @@ extern bool fileDbLocked;       // this layer holds the exclusive lock
 // DatabaseDir() + "ALLFILES": the base name of the data, index and DIA files.
 std::string FileDatabaseName();
 
+// Of the database `name`'s three files, the first that is something other
+// than a regular file (a named pipe, a device), which every open refuses;
+// empty when there is none.
+std::string NotRegularDatabaseFile(const std::string& name);
+
 // Creates ALLFILES when there is no data file, then opens it with the
-// journal and multi-user options of MAKEWILD.DAT. A failure is fatal.
+// journal and multi-user options of MAKEWILD.DAT. A failure is fatal; so is
+// a file of ALLFILES that is not a regular file, reported before anything is
+// created over it.
 void OpenFileDatabase();
 // Closes ALLFILES when it is open; a failure is fatal.
 void CloseFileDatabase();

@@ -8,6 +8,7 @@
 #include "host/program_values.h"
 #include "host/status_window.h"
 #include "platform/environment.h"
+#include "platform/visible_text.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -64,8 +65,12 @@ std::string actionLogWritten;
 std::string ActionLogPath() {
   std::string named = platform::GetEnvironment("DOVETAL_LOG");
   if (!named.empty()) return EndsInSeparator(named) || platform::DirectoryExists(named) ? InDirectory(named) : named;
-  std::string besideProgram = InDirectory(logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride);
-  if (platform::CanWriteFile(besideProgram)) return besideProgram;
+  // Beside the program only where no other user could have put a file or a
+  // link in the log's place: otherwise a program installed for everyone (in
+  // /usr/local/bin, say) and run as root would write there.
+  const std::string ownDirectory = logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride;
+  const std::string besideProgram = InDirectory(ownDirectory);
+  if (platform::DirectoryOnlyOwnUserWrites(ownDirectory) && platform::CanWriteFile(besideProgram)) return besideProgram;
   return homeDir + std::string(kLogName);
 }
 
@@ -93,7 +98,9 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
   return std::move(log.text);
 }
 
-std::string RunsActionLogEntry() { return ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime); }
+std::string RunsActionLogEntry() {
+  return platform::WithControlBytesVisible(ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+}
 
 void WriteActionLog(const std::string& entry) {
   if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;

@@ -1,10 +1,12 @@
 #pragma once
 // The action log DOVETAL.LOG: one entry per processed run, appended, never
 // shortened. Lines end in CR LF. It lies beside the program's own
-// executable, as the host's tools keep theirs; where that directory cannot be
-// written (an installed program), in the host's home directory; and where
-// the environment variable DOVETAL_LOG is set, there (a file, or a directory
-// to hold DOVETAL.LOG).
+// executable, as the host's tools keep theirs, when that directory belongs
+// to the user running the program, is writable by no group or other user,
+// and can be written; otherwise (an installed program, one run by root from
+// a directory others can write) in the host's home directory; and where the
+// environment variable DOVETAL_LOG is set, there (a file, or a directory to
+// hold DOVETAL.LOG).
 //
 //   ------------------------------------------------------------------------------   (78)
 //   Dovetal v1.07, <copyright notice>
@@ -38,7 +40,8 @@ std::string ActionLogPath();
 std::string ActionLogHeader(const std::string& date);
 
 // This run's entry: ActionLogEntry of areaTable, today's date, startTime
-// and finishTime.
+// and finishTime, exactly as the log receives it (control bytes made
+// visible), so that what the run record hashes is what the log holds.
 std::string RunsActionLogEntry();
 
 // Appends the run's entry (RunsActionLogEntry, made once for the log and the

@@ -4,6 +4,7 @@
 #include "platform/failures.h"
 #include "platform/os_directory.h"
 #include "platform/os_file.h"
+#include "platform/visible_text.h"
 
 namespace host {
 
@@ -24,7 +25,8 @@ int OpenLog(const std::string& hostPath, const std::string& newHostPath) {
 
 }  // namespace
 
-void AppendTextFile(const std::string& hostPath, const std::string& newHostPath, std::string_view text) {
+void AppendTextFile(const std::string& hostPath, const std::string& newHostPath, std::string_view rawText) {
+  const std::string text = platform::WithControlBytesVisible(rawText);
   int handle = OpenLog(hostPath, newHostPath);
   int64_t end = 0;
   if (int error = platform::OsFileSize(handle, end)) platform::RaiseFault(error, "size of " + hostPath);

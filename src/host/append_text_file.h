@@ -5,8 +5,8 @@
 
 namespace host {
 
-// Appends `text` to the file at `hostPath`, creating it as `newHostPath` when
-// there is none. A log that exists but cannot be opened is a run-time fault,
+// Appends `text`, its control bytes made visible (visible_text.h), to the
+// file at `hostPath`, creating it as `newHostPath` when there is none. A log that exists but cannot be opened is a run-time fault,
 // never re-created empty, so no earlier entry is lost; so is every failed
 // write or close. Nothing is written through a symbolic link: one in the
 // log's place cannot be opened or created.

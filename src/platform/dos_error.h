@@ -14,6 +14,10 @@ constexpr int kDosInvalidAccess = 12;
 constexpr int kDosDriveNotReady = 21;
 constexpr int kDosGeneralFailure = 31;
 constexpr int kDosLockViolation = 33;  // another process holds the byte range
+// A named pipe, a device or a socket where a file was to be opened ("unknown
+// media type"): never read, copied or written, since an open or a read of one
+// may wait for ever or never come to an end.
+constexpr int kDosNotRegularFile = 26;
 
 // Maps errno of a failed call. For ENOENT and ENOTDIR, `nativePath` tells
 // whether the file itself or a directory on its way is missing; EINVAL means

@@ -18,17 +18,23 @@ std::string GetEnvironment(const std::string& name) {
 
 namespace {
 
-bool HasType(std::string_view hostPath, mode_t type) {
+// The type bits of what is at `hostPath`; 0 when nothing is.
+mode_t TypeAt(std::string_view hostPath) {
   NativePath native = ResolveHostPath(hostPath);
   struct stat info;
-  return native.resolved && stat(native.path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+  return native.resolved && stat(native.path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
 }  // namespace
 
-bool FileExists(std::string_view hostPath) { return HasType(hostPath, S_IFREG); }
+bool FileExists(std::string_view hostPath) { return TypeAt(hostPath) == S_IFREG; }
 
-bool DirectoryExists(std::string_view hostPath) { return HasType(hostPath, S_IFDIR); }
+bool DirectoryExists(std::string_view hostPath) { return TypeAt(hostPath) == S_IFDIR; }
+
+bool SpecialFileExists(std::string_view hostPath) {
+  const mode_t type = TypeAt(hostPath);
+  return type != 0 && type != S_IFREG && type != S_IFDIR;
+}
 
 bool CanWriteFile(std::string_view hostPath) {
   NativePath native = ResolveHostPath(hostPath);
@@ -37,6 +43,13 @@ bool CanWriteFile(std::string_view hostPath) {
   if (stat(native.path.c_str(), &info) != 0) return OsCheckCreatable(hostPath, false) == 0;
   // The effective ids decide, as they do for the open itself.
   return S_ISREG(info.st_mode) && faccessat(AT_FDCWD, native.path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool DirectoryOnlyOwnUserWrites(std::string_view hostPath) {
+  NativePath native = ResolveHostPath(hostPath);
+  struct stat info;
+  return native.resolved && stat(native.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::string OwnDirectory() {

@@ -6,8 +6,8 @@
 // memory. main catches it, runs the fault handler and ends with `number` as
 // the exit code. The number is the DOS error code of the failed call where
 // there is one (2 file not found, 3 path not found, 5 access denied, 6
-// invalid handle, 21 drive not ready, 31 general failure), otherwise one of
-// the fault numbers below.
+// invalid handle, 21 drive not ready, 26 not a regular file, 31 general
+// failure), otherwise one of the fault numbers below.
 //
 // ProgramEnd: the orderly end (the closing lines are already on the console);
 // main returns `exitCode`, which is 0 for every orderly end but a start

@@ -30,19 +30,34 @@ std::string_view PathOf(int handle) {
   return found == OpenPaths().end() ? std::string_view{} : std::string_view(found->second);
 }
 
+// 0 for a regular file, which then works as if opened blocking; a directory
+// is access denied, as on the original system; anything else (a named pipe,
+// a device, a socket) is no file of the host's.
+int RegularFileOnly(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return DosErrorFromErrno(errno, {}, false);
+  if (S_ISDIR(info.st_mode)) return kDosAccessDenied;
+  if (!S_ISREG(info.st_mode)) return kDosNotRegularFile;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return DosErrorFromErrno(errno, {}, false);
+  return 0;
+}
+
 int OpenNative(std::string_view hostPath, int flags, int& handle, mode_t mode = 0666) {
   if (int fault = NextFileFault(hostPath)) return fault;
   NativePath native = ResolveHostPath(hostPath);
   if (!native.resolved) return kDosPathNotFound;
-  int fd = ::open(native.path.c_str(), flags | O_CLOEXEC, mode);
+  // Without blocking, so that a named pipe in the file's place cannot hold
+  // the open until a writer comes; what was opened is then looked at on the
+  // descriptor itself, and only a regular file is kept.
+  int fd = ::open(native.path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   // O_NOFOLLOW fails with ELOOP on a symbolic link, O_EXCL with EEXIST on
   // anything already there: the program may not write into either.
   if (fd < 0 && (errno == ELOOP || errno == EEXIST)) return kDosAccessDenied;
   if (fd < 0) return DosErrorFromErrno(errno, native.path, true);
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (int refused = RegularFileOnly(fd)) {
     ::close(fd);
-    return kDosAccessDenied;
+    return refused;
   }
   handle = fd;
   OpenPaths()[fd] = std::string(hostPath);

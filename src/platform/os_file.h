@@ -4,6 +4,10 @@
 // "current position" keep it themselves). Every open shares the file with
 // other processes; nothing is locked here.
 //
+// Every open (a create too) keeps only a regular file: a directory in the
+// file's place is access denied, a named pipe, device or socket is
+// kDosNotRegularFile, and neither is waited for (the open does not block).
+//
 // Each operation returns 0 on success or the DOS error number of the failure
 // (see dos_error.h); transfers also report how many bytes moved, so a short
 // transfer is the caller's to judge. A write the disk has no room for moves

@@ -1,6 +1,7 @@
 #include "undo/file_steps.h"
 
 #include "platform/dos_error.h"
+#include "platform/failure_reason.h"
 #include "platform/failures.h"
 #include "platform/os_file.h"
 
@@ -15,6 +16,7 @@ bool NotThere(int dosError) { return dosError == platform::kDosFileNotFound || d
 bool OpenToReadIfThere(const std::string& path, int& handle) {
   const int error = platform::OsOpen(path, true, handle);
   if (NotThere(error)) return false;
+  if (error == platform::kDosNotRegularFile) platform::ReportNotRegularFile(path);
   CheckStep(error, "opening " + path);
   return true;
 }

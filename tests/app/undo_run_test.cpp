@@ -4,6 +4,7 @@
 // ALLFILES, and a run whose copies do not fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -373,6 +374,55 @@ TEST_F(UndoRunTest, CopiesThatDoNotFitStopTheRunWithNothingWritten) {
     EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
     EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
   }
+}
+
+// A host file made a link to a device after the run stopped: the look at the
+// host files before the question ends with the fatal report naming it, in
+// place of reading the device without end, and nothing changes.
+TEST_F(UndoRunTest, AFileThatIsNotARegularFileStopsTheRestoreWithNothingChanged) {
+  ProcessUntilAFault();
+  std::filesystem::remove(home.path + "SECLEVEL.DAT");
+  std::filesystem::create_symlink("/dev/zero", home.path + "SECLEVEL.DAT");
+  const Files left = HostFilesIn(home.path);
+  const std::string record = RecordText();
+  alarm(20);  // a read of the device without end fails the test instead of hanging it
+  EXPECT_EQ(Run({'x'}, {home.path}), 0);
+  alarm(0);
+  EXPECT_NE(ErrorLog().find("\r\n" + home.path + "SECLEVEL.DAT is not a regular file\r\nReason: it is not a regular "
+                            "file but a symbolic link to /dev/zero, which is a character device\r\n"),
+            std::string::npos)
+      << ErrorLog();
+  EXPECT_EQ(HostFilesIn(home.path), left);
+  EXPECT_EQ(RecordText(), record);
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path + "SECLEVEL.DAT"));
+}
+
+// A home directory whose name holds ESC ] 0 ; ... BEL (which retitles a
+// terminal) and a code page 437 letter: both logs get the control bytes in
+// caret notation, the letter as it is, and not one raw control byte.
+TEST_F(UndoRunTest, ControlBytesInPathsReachTheLogsVisible) {
+  const std::string name = "h\x82te\x1b]0;owned\a";
+  const std::string odd = home.path + name + "/";
+  const std::string shown = home.path + "h\x82te^[]0;owned^G/";
+  ASSERT_TRUE(std::filesystem::create_directory(odd));
+  for (const auto& [file, bytes] : before)
+    if (!file.starts_with("ALLFILES")) WriteFileBytes(odd + file, bytes);
+  // The file database stays where it is: a ';' in its name would split it
+  // into the names of its data and index files.
+  WriteFileBytes(odd + "MAKEWILD.DAT", support::MakewildRecord({home.path, odd, 0, 0, 3}));
+
+  ASSERT_EQ(Run({ui::kKeyAltD, ui::kKeyF10, 'x'}, {odd}), 0) << console;
+  ASSERT_EQ(Run({'y'}, {"--undo", odd}), 0) << console;
+  std::filesystem::remove(odd + "NODEINFO.DAT");
+  ASSERT_EQ(Run({'x'}, {odd}), 0);
+
+  const std::string log = LogText(), errors = ErrorLog();
+  EXPECT_NE(log.find("  " + shown + "FILEAREA.DAT\r\n"), std::string::npos) << log;
+  EXPECT_NE(errors.find("\r\nError opening: " + shown + "NODEINFO.DAT\r\n"), std::string::npos) << errors;
+  for (const std::string* text : {&log, &errors})
+    EXPECT_EQ(std::count_if(text->begin(), text->end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n'; }),
+              0);
 }
 
 }  // namespace

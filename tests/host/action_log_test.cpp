@@ -1,5 +1,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,51 @@ TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDov
   std::vector<uint8_t> written = ReadFileBytes(home.path + "DOVETAL.LOG");
   EXPECT_NE(std::string(written.begin(), written.end()).find("  -  New Area: 1    |  Old Area: 2"), std::string::npos);
   chmod(programDir.path.c_str(), 0700);
+}
+
+// Beside the program only in a directory of the running user's own that no
+// group or other user may write, for root as for anyone: another user could
+// otherwise have put a file or a link in the log's place. DOVETAL_LOG wins
+// everywhere.
+TEST_F(ActionLogTest, TheLogIsBesideTheProgramOnlyInADirectoryNoOtherUserCanWrite) {
+  if (!support::RunningAsRoot()) GTEST_SKIP() << "the directories of another user are made as root";
+  support::TempDir home, elsewhere;
+  host::homeDir = home.path;
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool ownedByRunner;
+    bool beside;
+  } cases[] = {
+      {"its own, 0755", 0755, true, true},
+      {"its own, 0700", 0700, true, true},
+      {"its own, writable by the group", 0775, true, false},
+      {"its own, writable by others", 0757, true, false},
+      {"its own, writable by all with the sticky bit", 01777, true, false},
+      {"another user's, 0755", 0755, false, false},
+  };
+  for (const bool asRoot : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (asRoot ? ", as root" : ", as an unprivileged user"));
+      const uid_t runner = asRoot ? 0 : support::kUnprivilegedUser;
+      const uid_t other = asRoot ? support::kUnprivilegedUser : 0;
+      ASSERT_EQ(chown(programDir.path.c_str(), c.ownedByRunner ? runner : other, 0), 0);
+      ASSERT_EQ(chmod(programDir.path.c_str(), c.mode), 0);
+      const auto check = [&] {
+        EXPECT_EQ(host::ActionLogPath(), c.beside ? logPath : home.path + "DOVETAL.LOG");
+        setenv("DOVETAL_LOG", elsewhere.path.c_str(), 1);
+        EXPECT_EQ(host::ActionLogPath(), elsewhere.path + "DOVETAL.LOG");
+        unsetenv("DOVETAL_LOG");
+      };
+      if (asRoot) {
+        check();
+      } else {
+        EXPECT_EQ(support::RunUnprivileged(check), 0);
+      }
+    }
+  }
+  ASSERT_EQ(chown(programDir.path.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(programDir.path.c_str(), 0700), 0);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "platform/host_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/failure_reason.h"
 #include "platform/file_fault.h"
 #include "platform/os_file.h"
 #include "support/temp_dir.h"
@@ -46,12 +51,65 @@ TEST(OsFile, ErrorsMapToDosNumbers) {
   EXPECT_EQ(OsErase(dir.path + "missing.dat"), kDosFileNotFound);
 }
 
+// A named pipe would hold a blocking open until a writer came, and a device
+// like /dev/zero feeds a read without end: every open, whatever its kind,
+// refuses anything but a regular file without waiting and says what is there.
+TEST(OsFile, EveryOpenKeepsOnlyARegularFile) {
+  support::TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path + "PIPE.DAT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path + "ZERO.DAT");
+  support::WriteFileBytes(dir.path + "PLAIN.DAT", {1, 2, 3});
+  const struct {
+    std::string path;
+    std::string kind;
+  } things[] = {
+      {dir.path + "PIPE.DAT", " but a named pipe"},
+      {dir.path + "ZERO.DAT", " but a symbolic link to /dev/zero, which is a character device"},
+      {"/dev/null", " but a character device"},
+  };
+  const std::function<int(const std::string&, int&)> opens[] = {
+      [](const std::string& path, int& handle) { return OsOpen(path, true, handle); },
+      [](const std::string& path, int& handle) { return OsOpen(path, false, handle); },
+      [](const std::string& path, int& handle) { return OsOpenNoLink(path, handle); },
+      [](const std::string& path, int& handle) { return OsCreate(path, handle); },
+  };
+  alarm(10);  // an open that waits fails the test instead of hanging it
+  for (const auto& thing : things) {
+    SCOPED_TRACE(thing.path);
+    EXPECT_TRUE(SpecialFileExists(thing.path));
+    for (const auto& open : opens) {
+      int handle = -1;
+      const int error = open(thing.path, handle);
+      // The link is refused by OsOpenNoLink before it is looked at.
+      if (error == kDosAccessDenied && thing.path.ends_with("ZERO.DAT")) continue;
+      EXPECT_EQ(error, kDosNotRegularFile);
+      EXPECT_EQ(handle, -1);
+    }
+    EXPECT_EQ(FailureReason(kDosNotRegularFile, thing.path), "Reason: it is not a regular file" + thing.kind);
+    EXPECT_EQ(NotRegularFileText(thing.path), thing.path + " is not a regular file" + thing.kind);
+  }
+  alarm(0);
+  EXPECT_FALSE(SpecialFileExists(dir.path + "PLAIN.DAT"));
+  EXPECT_FALSE(SpecialFileExists(dir.path));
+  EXPECT_FALSE(SpecialFileExists(dir.path + "missing.dat"));
+  int handle = -1;
+  EXPECT_EQ(OsOpen(dir.path, true, handle), kDosAccessDenied);  // a directory, as before
+  ASSERT_EQ(OsOpen(dir.path + "PLAIN.DAT", true, handle), 0);
+  char bytes[3];
+  size_t moved = 0;
+  EXPECT_EQ(OsRead(handle, 0, bytes, 3, moved), 0);
+  EXPECT_EQ(moved, 3u);
+  EXPECT_EQ(OsClose(handle), 0);
+}
+
 // No room on the disk is a short write, not an error of the call.
 TEST(OsFile, FullDiskMovesFewerBytesWithoutAnError) {
   for (int error : {ENOSPC, EDQUOT, EFBIG}) EXPECT_TRUE(IsDiskFull(error)) << error;
   for (int error : {EIO, EACCES, EBADF, EINVAL}) EXPECT_FALSE(IsDiskFull(error)) << error;
-  int handle = -1;
-  ASSERT_EQ(OsOpen("/dev/full", false, handle), 0);
+  // The device that answers every write with a full disk, opened past the
+  // file layer, which keeps regular files only.
+  int handle = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
   size_t moved = 99;
   EXPECT_EQ(OsWrite(handle, 0, "abcd", 4, moved), 0);
   EXPECT_EQ(moved, 0u);

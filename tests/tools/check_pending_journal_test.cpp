@@ -1,7 +1,12 @@
 // dovetal-check on a database whose DIA file holds a journal: it says so,
 // checks a copy on which the journal is played back, and leaves the files
-// themselves as they are.
+// themselves as they are. A file of the database that is not a regular file
+// is named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -92,6 +97,35 @@ TEST_F(CheckPendingJournalTest, ChecksADatabaseWithTheDialogAreaOfSharedUse) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("dialog area of shared use"), std::string::npos) << run.output;
   EXPECT_EQ(Bytes("DB.DIA"), dialogArea);
+}
+
+// A named pipe or a link to a device in place of one of the database's files:
+// the check neither waits in the open nor reads without end, and says which
+// file it is and what is there.
+TEST_F(CheckPendingJournalTest, AFileThatIsNotARegularFileIsNamed) {
+  const struct {
+    const char* name;
+    const char* device;  // the link's target; nullptr for a named pipe
+    const char* shown;
+  } cases[] = {
+      {"DB.DAT", nullptr, "DB.DAT is not a regular file but a named pipe"},
+      {"DB.IX", "/dev/zero", "DB.IX is not a regular file but a symbolic link to /dev/zero, which is a character device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path + c.name, aside = path + ".aside";
+    ASSERT_EQ(std::rename(path.c_str(), aside.c_str()), 0);
+    if (c.device) {
+      ASSERT_EQ(symlink(c.device, path.c_str()), 0);
+    } else {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    const CheckRun run = RunCheck(base());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("cannot open " + base() + ": " + dir.path + c.shown), std::string::npos) << run.output;
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(std::rename(aside.c_str(), path.c_str()), 0);
+  }
 }
 
 }  // namespace

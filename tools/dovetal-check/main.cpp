@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "filedb/file_database.h"
 #include "filedb/file_database_check.h"
 #include "host/program_identity.h"
 #include "isam/engine.h"
 #include "platform/command_line.h"
+#include "platform/failure_reason.h"
 #include "pending_journal.h"
 
 namespace {
@@ -37,6 +39,13 @@ constexpr const char* kUsage =
     "usage error).\n"
     "\n"
     "See dovetal-check(1).";
+
+// Why the database does not open: one of its files that is not a regular
+// file, which every open refuses, else the engine's status in words.
+std::string OpenFailureWords(const std::string& base, int code) {
+  const std::string file = filedb::NotRegularDatabaseFile(base);
+  return file.empty() ? isam::OpenFailureWords(code) : platform::NotRegularFileText(file);
+}
 
 }  // namespace
 
@@ -73,7 +82,8 @@ int main(int argc, char** argv) {
   isam::IsamOpen(file, pending.copyBase.empty() ? base : pending.copyBase, true, false, false, false);
   if (!isam::IsamStatus.ok) {
     int code = isam::IsamStatus.code;
-    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), isam::OpenFailureWords(code).c_str(), code);
+    std::fprintf(stderr, "dovetal-check: cannot open %s: %s (status %d)\n", base.c_str(), OpenFailureWords(base, code).c_str(),
+                 code);
     RemovePlayedBackCopy(pending);
     isam::IsamExit();
     return kExitNotChecked;

@@ -1,9 +1,12 @@
 #include "pending_journal.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "isam/engine.h"
+#include "platform/dos_error.h"
+#include "platform/failure_reason.h"
 #include "platform/host_path.h"
 #include "platform/os_copy.h"
 #include "platform/os_file.h"
@@ -25,7 +28,8 @@ bool HoldsDialogArea(const std::string& path) {
 // from the kernel's cache); empty, or why it failed.
 std::string CopyWhole(const std::string& from, const std::string& to) {
   int fromHandle = -1, toHandle = -1;
-  if (int fault = platform::OsOpen(from, true, fromHandle)) return "DOS error " + std::to_string(fault);
+  if (int fault = platform::OsOpen(from, true, fromHandle))
+    return fault == platform::kDosNotRegularFile ? platform::NotRegularFileText(from) : "DOS error " + std::to_string(fault);
   int fault = platform::OsCreate(to, toHandle);
   int64_t copied = 0;
   bool noRoom = false;
@@ -42,9 +46,7 @@ std::string CopyWhole(const std::string& from, const std::string& to) {
 
 PendingJournal PlayBackInACopy(const std::string& base) {
   PendingJournal pending;
-  isam::DatabaseNameParts parts = isam::SplitDatabaseName(base);
-  std::string files[] = {isam::MakeFileName(parts.dataPart, "DAT"), isam::MakeFileName(parts.indexPart, "IX"),
-                         isam::MakeFileName(parts.dataPart, "DIA")};
+  const std::array<std::string, 3> files = isam::DatabaseFileNames(base);
   platform::NativePath dia = platform::ResolveHostPath(files[2]);
   std::error_code error;
   uintmax_t size = dia.resolved ? fs::file_size(dia.path, error) : 0;

@@ -248,4 +248,9 @@ DatabaseNameParts SplitDatabaseName(std::string_view name) {
   return DatabaseNameParts{dataPart, split(rest).first};
 }
 
+std::array<std::string, 3> DatabaseFileNames(std::string_view name) {
+  const DatabaseNameParts parts = SplitDatabaseName(name);
+  return {MakeFileName(parts.dataPart, "DAT"), MakeFileName(parts.indexPart, "IX"), MakeFileName(parts.dataPart, "DIA")};
+}
+
 }  // namespace isam

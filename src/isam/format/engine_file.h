@@ -4,6 +4,7 @@
 // failure into a status code (status.h). They never reset the status; they
 // set a failure and return. Each keeps the file's current position itself:
 // FileSeek sets it, FileRead and FileWrite advance it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,5 +61,8 @@ struct DatabaseNameParts {
   std::string indexPart;  // names the index file
 };
 DatabaseNameParts SplitDatabaseName(std::string_view name);
+
+// The three files of the database `name`: its data file, index file and DIA file.
+std::array<std::string, 3> DatabaseFileNames(std::string_view name);
 
 }  // namespace isam
