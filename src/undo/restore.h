@@ -25,6 +25,12 @@
 //  (6) After an unfinished run, the action log entry it appended is taken
 //      out again, but only when it is exactly the run's entry at the log's
 //      end; anything else in the log stays.
+//  (7) Before the first file is put back, every NAME.RESTORE and every file
+//      to remove is checked to be a plain file or not there (and its
+//      directory writable): anything else in the way puts nothing back.
+//      NAME.RESTORE is created only where nothing is, never through a
+//      symbolic link, and the copies are read through the run directory's
+//      descriptor (run_directory.h).
 #include <string>
 #include <vector>
 

@@ -106,6 +106,9 @@ std::string EncodeRunRecord(const RunRecord& record);
 // anything else.
 bool DecodeRunRecord(std::string_view text, RunRecord& record, std::string& problem);
 
+// Permission bits as the record writes them: four octal digits ("0644").
+std::string ModeText(uint32_t mode);
+
 // The date and time the run started, as the screen and the logs show them:
 // "03/07/2026 02:05:09 pm".
 std::string StartedText(const RunRecord& record);

@@ -203,7 +203,10 @@ TEST_F(UndoRunTest, ARunThatDidNotFinishIsPutBackAtTheNextStart) {
   const std::string question = Screen(0);
   EXPECT_NE(question.find(" Run Not Finished "), std::string::npos) << question;
   EXPECT_NE(question.find("The run of 03/07/2026 02:05:09 pm did not finish."), std::string::npos) << question;
-  EXPECT_NE(question.find("It had changed: ALLFILES.DAT, ALLFILES.IX, FILEAREA.$$$."), std::string::npos) << question;
+  // Every file by its full path, one a line.
+  EXPECT_NE(question.find("It had changed:"), std::string::npos) << question;
+  for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX", "FILEAREA.$$$"})
+    EXPECT_NE(question.find("     " + home.path + name + " "), std::string::npos) << name << "\n" << question;
   EXPECT_NE(question.find("Put every file back as it was before that run? (Y/N) [N]"), std::string::npos) << question;
   EXPECT_EQ(PlainFilesIn(home.path), before);
   EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
@@ -356,7 +359,7 @@ TEST_F(UndoRunTest, CopiesThatDoNotFitStopTheRunWithNothingWritten) {
   } cases[] = {
       {"too little free space", [] { platform::SetFreeSpaceForTesting(1000); }},
       {"the disk fills up during the copy of ALLFILES.DAT",
-       [] { platform::ArmNoRoomFault(3, "DOVETAL.RUN/01-ALLFILES.DAT"); }},
+       [] { platform::ArmNoRoomFault(2, "DOVETAL.RUN/01-ALLFILES.DAT"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
