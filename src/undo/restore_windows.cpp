@@ -131,8 +131,14 @@ bool AskToPutBack(const RunRecord& record, const RestorePlan& plan) {
 void ShowUndoRefused(const RunRecord& record, const RestorePlan& plan) {
   WindowText text;
   text.Add("The run of " + StartedText(record) + " cannot be undone:");
-  for (const std::string& path : plan.changedSinceRun)
-    text.AddBroken(ui::LinuxTextForScreen(path) + " has changed since the run.", kPathIndent);
+  const std::string changed = " has changed since the run.";
+  for (const std::string& path : plan.changedSinceRun) {
+    text.AddBroken(ui::LinuxTextForScreen(path), kPathIndent);
+    if (text.lines.back().size() + changed.size() <= kTextWidth)
+      text.lines.back() += changed;
+    else
+      text.AddBroken(changed.substr(1), kPathIndent + 2);
+  }
   text.Add("Nothing was put back.");
   Tell(" Undo ", text);
 }
