@@ -197,6 +197,45 @@ TEST_F(RestoreTrustTest, TheRefusalNamesWhatIsWrong) {
       << ErrorLog();
 }
 
+// Beside the host files, another user leaves something that is not a plain
+// file where the restore creates NAME.RESTORE or removes a file the run
+// made: nothing is put back, and what the link points to is untouched.
+TEST_F(RestoreTrustTest, SomethingOtherThanAPlainFileInTheRestoresWayPutsNothingBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string path;
+  } cases[] = {
+      {"a symbolic link as ALLFILES.DAT.RESTORE",
+       [&] { ASSERT_EQ(symlink((elsewhere.path + "passwd").c_str(), (home.path + "ALLFILES.DAT.RESTORE").c_str()), 0); },
+       home.path + "ALLFILES.DAT.RESTORE"},
+      {"a directory as ALLFILES.IX.RESTORE",
+       [&] { ASSERT_EQ(mkdir((home.path + "ALLFILES.IX.RESTORE").c_str(), 0700), 0); },
+       home.path + "ALLFILES.IX.RESTORE"},
+      {"a symbolic link in place of the FILEAREA.$$$ the run made",
+       [&] {
+         ASSERT_EQ(unlink((home.path + "FILEAREA.$$$").c_str()), 0);
+         ASSERT_EQ(symlink((elsewhere.path + "shadow").c_str(), (home.path + "FILEAREA.$$$").c_str()), 0);
+       },
+       home.path + "FILEAREA.$$$"},
+  };
+  const Files elsewhereBefore = PlainFilesIn(elsewhere.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetHost();
+    ProcessUntilAFault();
+    c.plant();
+    const Files host = PlainFilesIn(home.path);
+    const std::string record = RecordText();
+    EXPECT_EQ(Run({'y', 'y'}, {home.path}), 0);
+    EXPECT_NE(ErrorLog().find("\r\nNothing was put back: " + c.path + " is in the way\r\n"), std::string::npos)
+        << ErrorLog();
+    EXPECT_EQ(PlainFilesIn(home.path), host);
+    EXPECT_EQ(RecordText(), record);
+    EXPECT_EQ(PlainFilesIn(elsewhere.path), elsewhereBefore);
+  }
+}
+
 // Between the listing of the run directory and the first removal, another
 // user renames it aside and puts a symbolic link to a directory of files of
 // the same names in its place: the removal goes on in the directory it
