@@ -180,8 +180,7 @@ void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
   for (size_t i = 0; i < record.files.size(); ++i)
     if (plan.actions[i] == FileAction::kPutBack) total += 2 * record.files[i].before.size;
   ProgressWindow window = OpenProgressWindow("Putting the host files back!", total);
-  const int runDirectory = OpenRunDirectory();
-  if (runDirectory < 0) platform::RaiseFault(platform::kDosPathNotFound, "opening " + RunDirectory());
+  const int runDirectory = OpenRunDirectoryInUse();
   for (size_t i = 0; i < record.files.size(); ++i) {
     if (plan.actions[i] == FileAction::kPutBack) CheckCopy(runDirectory, i, record.files[i], window);
     if (plan.actions[i] == FileAction::kPutBack) CheckPlainOrNothing(Temporary(record.files[i]));

@@ -141,8 +141,7 @@ void CommitAndClose(std::vector<OpenCopy>& copies, bool commit) {
 // Copies every file; false when the disk filled up part way.
 bool CopyEveryFile(RunRecord& record, int64_t needed) {
   ProgressWindow window = OpenProgressWindow("Saving copies of the host files!", needed);
-  const int runDirectory = OpenRunDirectory();
-  if (runDirectory < 0) platform::RaiseFault(platform::kDosPathNotFound, "opening " + RunDirectory());
+  const int runDirectory = OpenRunDirectoryInUse();
   std::vector<OpenCopy> copies;
   bool databaseLocked = false;
   bool whole = true;

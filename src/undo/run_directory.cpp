@@ -97,6 +97,14 @@ int OpenRunDirectory() {
   return directory;
 }
 
+int OpenRunDirectoryInUse() {
+  const int directory = OpenRunDirectory();
+  if (directory < 0)
+    platform::ReportError("The run directory is gone: " + platform::ShownPath(RunDirectory()), true,
+                          "Reason: it was removed or renamed while Dovetal worked in it");
+  return directory;
+}
+
 void CloseRunDirectory(int directory) { CheckStep(platform::OsClose(directory), "closing " + RunDirectory()); }
 
 bool ReadRunRecord(RunRecord& record) {
@@ -127,8 +135,7 @@ bool ReadRunRecord(RunRecord& record) {
 void WriteRunRecord(const RunRecord& record) {
   const std::string path = NewRecordPath();
   const std::string text = EncodeRunRecord(record);
-  const int directory = OpenRunDirectory();
-  if (directory < 0) platform::RaiseFault(platform::kDosPathNotFound, "opening " + RunDirectory());
+  const int directory = OpenRunDirectoryInUse();
   CheckStep(platform::OsRemoveLeftoverAt(directory, kNewRecordName, path), "removing " + path);
   int handle = -1;
   CheckStep(platform::OsCreateNewAt(directory, kNewRecordName, path, kPrivateFileMode, handle), "creating " + path);

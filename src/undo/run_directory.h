@@ -30,6 +30,9 @@ namespace undo {
 // The run directory open for work inside it (rules 4 and 5); -1 when there
 // is none. One that is not this user's own is a fatal report and is not used.
 int OpenRunDirectory();
+// The same for the run directory of the run or restore at hand, which must
+// be there: one that is gone is a fatal report too.
+int OpenRunDirectoryInUse();
 void CloseRunDirectory(int directory);
 
 // False when there is no record. A record that cannot be read or is damaged
