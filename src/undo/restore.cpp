@@ -172,10 +172,6 @@ std::vector<std::string> FilesTouched(const RunRecord& record, const RestorePlan
 }
 
 void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
-  if (record.state == RunState::kFinished) {
-    record.state = RunState::kUndoing;
-    WriteRunRecord(record);
-  }
   int64_t total = 0;
   for (size_t i = 0; i < record.files.size(); ++i)
     if (plan.actions[i] == FileAction::kPutBack) total += 2 * record.files[i].before.size;
@@ -185,6 +181,10 @@ void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
     if (plan.actions[i] == FileAction::kPutBack) CheckCopy(runDirectory, i, record.files[i], window);
     if (plan.actions[i] == FileAction::kPutBack) CheckPlainOrNothing(Temporary(record.files[i]));
     if (plan.actions[i] == FileAction::kRemove) CheckPlainOrNothing(record.files[i].path);
+  }
+  if (record.state == RunState::kFinished) {
+    record.state = RunState::kUndoing;
+    WriteRunRecord(record);
   }
   for (size_t i = 0; i < record.files.size(); ++i) {
     if (plan.actions[i] == FileAction::kPutBack) PutBack(runDirectory, i, record.files[i], window);

@@ -199,40 +199,54 @@ TEST_F(RestoreTrustTest, TheRefusalNamesWhatIsWrong) {
 
 // Beside the host files, another user leaves something that is not a plain
 // file where the restore creates NAME.RESTORE or removes a file the run
-// made: nothing is put back, and what the link points to is untouched.
+// made: nothing is put back, the record is as it was, and what a link
+// points to is untouched. (A file the run made that is changed since the run
+// refuses an undo before this: only a restore after an unfinished run
+// removes one that is not as the run left it.)
 TEST_F(RestoreTrustTest, SomethingOtherThanAPlainFileInTheRestoresWayPutsNothingBack) {
   struct Case {
     const char* what;
     std::function<void()> plant;
     std::string path;
+    bool alsoUndo;
   } cases[] = {
       {"a symbolic link as ALLFILES.DAT.RESTORE",
        [&] { ASSERT_EQ(symlink((elsewhere.path + "passwd").c_str(), (home.path + "ALLFILES.DAT.RESTORE").c_str()), 0); },
-       home.path + "ALLFILES.DAT.RESTORE"},
+       home.path + "ALLFILES.DAT.RESTORE", true},
       {"a directory as ALLFILES.IX.RESTORE",
        [&] { ASSERT_EQ(mkdir((home.path + "ALLFILES.IX.RESTORE").c_str(), 0700), 0); },
-       home.path + "ALLFILES.IX.RESTORE"},
+       home.path + "ALLFILES.IX.RESTORE", true},
       {"a symbolic link in place of the FILEAREA.$$$ the run made",
        [&] {
          ASSERT_EQ(unlink((home.path + "FILEAREA.$$$").c_str()), 0);
          ASSERT_EQ(symlink((elsewhere.path + "shadow").c_str(), (home.path + "FILEAREA.$$$").c_str()), 0);
        },
-       home.path + "FILEAREA.$$$"},
+       home.path + "FILEAREA.$$$", false},
   };
   const Files elsewhereBefore = PlainFilesIn(elsewhere.path);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ResetHost();
-    ProcessUntilAFault();
-    c.plant();
-    const Files host = PlainFilesIn(home.path);
-    const std::string record = RecordText();
-    EXPECT_EQ(Run({'y', 'y'}, {home.path}), 0);
-    EXPECT_NE(ErrorLog().find("\r\nNothing was put back: " + c.path + " is in the way\r\n"), std::string::npos)
-        << ErrorLog();
-    EXPECT_EQ(PlainFilesIn(home.path), host);
-    EXPECT_EQ(RecordText(), record);
-    EXPECT_EQ(PlainFilesIn(elsewhere.path), elsewhereBefore);
+    for (const bool undo : {false, true}) {
+      if (undo && !c.alsoUndo) continue;
+      SCOPED_TRACE(std::string(c.what) + (undo ? ", undo" : ""));
+      ResetHost();
+      std::filesystem::remove(work.path + "DOVETAL.ERR");
+      if (undo) {
+        ASSERT_EQ(Process(), 0);
+      } else {
+        ProcessUntilAFault();
+      }
+      c.plant();
+      const Files host = PlainFilesIn(home.path);
+      const std::string record = RecordText();
+      const std::vector<std::string> arguments =
+          undo ? std::vector<std::string>{"--undo", home.path} : std::vector<std::string>{home.path};
+      EXPECT_EQ(Run({'y', 'y'}, arguments), 0);
+      EXPECT_NE(ErrorLog().find("\r\nNothing was put back: " + c.path + " is in the way\r\n"), std::string::npos)
+          << ErrorLog();
+      EXPECT_EQ(PlainFilesIn(home.path), host);
+      EXPECT_EQ(RecordText(), record);
+      EXPECT_EQ(PlainFilesIn(elsewhere.path), elsewhereBefore);
+    }
   }
 }
 
