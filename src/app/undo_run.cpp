@@ -6,11 +6,14 @@
 #include "app/status_line.h"
 #include "host/action_log.h"
 #include "host/append_text_file.h"
+#include "host/host_config.h"
 #include "host/program_values.h"
+#include "platform/error_report.h"
 #include "platform/host_path.h"
 #include "ui/ending_signals.h"
 #include "ui/screen.h"
 #include "ui/text.h"
+#include "undo/record_check.h"
 #include "undo/restore.h"
 #include "undo/restore_report.h"
 #include "undo/restore_windows.h"
@@ -39,6 +42,16 @@ void PutBack(undo::RunRecord& record, const undo::RestorePlan& plan) {
   if (ui::HeldSignal()) ExitProgram();
 }
 
+// A record that names anything but this host's own files steers nothing: a
+// fatal report, with nothing put back and the run directory left as it is.
+void CheckRecordIsThisHosts(const undo::RunRecord& record) {
+  host::ReadHostConfig();
+  const std::string problem = undo::RecordProblem(record);
+  if (!problem.empty())
+    platform::ReportError("Run record not used, nothing was put back: " + Shown(undo::RunRecordPath()), true,
+                          "Reason: " + problem);
+}
+
 [[noreturn]] void EndWithNothingChanged(const undo::RunRecord& record) {
   ConsoleLine("Nothing was put back. The copies of the run of " + undo::StartedText(record) + " stay in " +
               Shown(undo::RunDirectory()) + ".");
@@ -50,6 +63,7 @@ void PutBack(undo::RunRecord& record, const undo::RestorePlan& plan) {
 void OfferToPutBackUnfinishedRun() {
   undo::RunRecord record;
   if (!undo::ReadRunRecord(record) || record.state == undo::RunState::kFinished) return;
+  CheckRecordIsThisHosts(record);
   const undo::RestorePlan plan = undo::PlanRestore(record);
   if (!undo::AskToPutBack(record, plan)) EndWithNothingChanged(record);
   PutBack(record, plan);
@@ -62,6 +76,7 @@ void UndoLastRun() {
     ConsoleLine("There is no run to undo in " + Shown(host::homeDir) + ".");
     ExitProgram();
   }
+  CheckRecordIsThisHosts(record);
   const undo::RestorePlan plan = undo::PlanRestore(record);
   if (!plan.changedSinceRun.empty()) {
     undo::ShowUndoRefused(record, plan);

@@ -94,6 +94,8 @@ int OsRemoveLeftover(std::string_view hostPath) {
 
 std::string_view OsHandlePath(int handle) { return PathOf(handle); }
 
+void OsKnowHandleAs(int handle, std::string_view hostPath) { OpenPaths()[handle] = std::string(hostPath); }
+
 int OsClose(int handle) {
   if (int fault = NextFileFault(PathOf(handle))) return fault;
   if (::close(handle) != 0) return DosErrorFromErrno(errno, {}, false);

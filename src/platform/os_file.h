@@ -42,5 +42,9 @@ int OsDuplicate(int handle, int& duplicate);
 
 // The host path `handle` was opened by (empty for one this layer did not open).
 std::string_view OsHandlePath(int handle);
+// A descriptor opened elsewhere in the platform layer (inside a directory
+// through its descriptor) is known by `hostPath` from now on, to the fault
+// hooks and to OsHandlePath, as if this layer had opened it.
+void OsKnowHandleAs(int handle, std::string_view hostPath);
 
 }  // namespace platform

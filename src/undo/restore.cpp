@@ -9,6 +9,7 @@
 #include "platform/error_report.h"
 #include "platform/failures.h"
 #include "platform/os_directory.h"
+#include "platform/os_directory_handle.h"
 #include "platform/os_file.h"
 #include "undo/file_state.h"
 #include "undo/file_steps.h"
@@ -67,23 +68,46 @@ void CutLogEntry(const RecordedLog& log) {
   CheckStep(platform::OsClose(handle), "closing " + log.path);
 }
 
+std::string Temporary(const RecordedFile& file) { return file.path + ".RESTORE"; }
+
+// The copy of the file at `index`, open for reading through the run
+// directory's descriptor; one that is not there or is not a plain file is
+// damaged.
+int OpenCopy(int runDirectory, size_t index, const RecordedFile& file) {
+  const std::string path = CopyPath(index, file.path);
+  int copy = -1;
+  const int error = platform::OsOpenToReadAt(runDirectory, CopyName(index, file.path), path, copy);
+  if (NotThere(error) || error == platform::kDosAccessDenied)
+    platform::ReportError("Damaged copy, nothing was put back: " + path, true);
+  CheckStep(error, "opening " + path);
+  return copy;
+}
+
 // Rule 3.
-void CheckCopy(size_t index, const RecordedFile& file, ProgressWindow& window) {
-  const std::string copy = CopyPath(index, file.path);
+void CheckCopy(int runDirectory, size_t index, const RecordedFile& file, ProgressWindow& window) {
+  const std::string path = CopyPath(index, file.path);
   ShowFile(window, "copy of " + FileName(file.path));
-  const FileState state = CurrentState(copy, [&](int64_t bytes) { ShowBytes(window, bytes); });
+  const int copy = OpenCopy(runDirectory, index, file);
+  const FileState state = StateOfOpenFile(copy, path, [&](int64_t bytes) { ShowBytes(window, bytes); });
+  CheckStep(platform::OsClose(copy), "closing " + path);
   FinishFile(window, file.before.size);
-  if (!(state == file.before)) platform::ReportError("Damaged copy, nothing was put back: " + copy, true);
+  if (!(state == file.before)) platform::ReportError("Damaged copy, nothing was put back: " + path, true);
+}
+
+// Rule 7, for `path`.
+void CheckPlainOrNothing(const std::string& path) {
+  if (platform::OsCheckCreatable(path, true) != 0)
+    platform::ReportError("Nothing was put back: " + path + " is in the way", true,
+                          "Reason: it is not a plain file, or its directory cannot be written");
 }
 
 // Rule 1. The new file is checked against the hash as it is written, so
 // one that does not match never takes the file's place.
-void PutBack(size_t index, const RecordedFile& file, ProgressWindow& window) {
+void PutBack(int runDirectory, size_t index, const RecordedFile& file, ProgressWindow& window) {
   const std::string copyPath = CopyPath(index, file.path);
-  const std::string temporary = file.path + ".RESTORE";
+  const std::string temporary = Temporary(file);
   ShowFile(window, FileName(file.path));
-  int copy = -1;
-  CheckStep(platform::OsOpen(copyPath, true, copy), "opening " + copyPath);
+  const int copy = OpenCopy(runDirectory, index, file);
   CheckStep(platform::OsRemoveLeftover(temporary), "removing " + temporary);
   host::RecordFile restored{temporary, 1, -1};
   CheckStep(platform::OsCreateNew(temporary, kPrivateFileMode, restored.handle), "creating " + temporary);
@@ -148,20 +172,25 @@ std::vector<std::string> FilesTouched(const RunRecord& record, const RestorePlan
 }
 
 void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
-  if (record.state == RunState::kFinished) {
-    record.state = RunState::kUndoing;
-    WriteRunRecord(record);
-  }
   int64_t total = 0;
   for (size_t i = 0; i < record.files.size(); ++i)
     if (plan.actions[i] == FileAction::kPutBack) total += 2 * record.files[i].before.size;
   ProgressWindow window = OpenProgressWindow("Putting the host files back!", total);
-  for (size_t i = 0; i < record.files.size(); ++i)
-    if (plan.actions[i] == FileAction::kPutBack) CheckCopy(i, record.files[i], window);
+  const int runDirectory = OpenRunDirectoryInUse();
   for (size_t i = 0; i < record.files.size(); ++i) {
-    if (plan.actions[i] == FileAction::kPutBack) PutBack(i, record.files[i], window);
+    if (plan.actions[i] == FileAction::kPutBack) CheckCopy(runDirectory, i, record.files[i], window);
+    if (plan.actions[i] == FileAction::kPutBack) CheckPlainOrNothing(Temporary(record.files[i]));
+    if (plan.actions[i] == FileAction::kRemove) CheckPlainOrNothing(record.files[i].path);
+  }
+  if (record.state == RunState::kFinished) {
+    record.state = RunState::kUndoing;
+    WriteRunRecord(record);
+  }
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    if (plan.actions[i] == FileAction::kPutBack) PutBack(runDirectory, i, record.files[i], window);
     if (plan.actions[i] == FileAction::kRemove) Remove(record.files[i]);
   }
+  CloseRunDirectory(runDirectory);
   if (plan.cutLogEntry) CutLogEntry(record.log);
   CloseProgressWindow(window);
 }

@@ -25,6 +25,12 @@
 //  (6) After an unfinished run, the action log entry it appended is taken
 //      out again, but only when it is exactly the run's entry at the log's
 //      end; anything else in the log stays.
+//  (7) Before the first file is put back, every NAME.RESTORE and every file
+//      to remove is checked to be a plain file or not there (and its
+//      directory writable): anything else in the way puts nothing back.
+//      NAME.RESTORE is created only where nothing is, never through a
+//      symbolic link, and the copies are read through the run directory's
+//      descriptor (run_directory.h).
 #include <string>
 #include <vector>
 
@@ -56,8 +62,9 @@ RestorePlan PlanRestore(const RunRecord& record);
 // The paths of the files the plan puts back or removes.
 std::vector<std::string> FilesTouched(const RunRecord& record, const RestorePlan& plan);
 
-// Carries the plan out (rules 1 and 3). An undo first marks the record
-// "undoing", so that a restore cut short is offered again at the next start.
+// Carries the plan out (rules 1, 3 and 7). An undo marks the record
+// "undoing" once those checks pass and before the first file is put back, so
+// that a restore cut short is offered again at the next start.
 // A damaged copy, a full disk or a file that does not read back as its copy
 // is a fatal report; the record stays for another try.
 void CarryOutRestore(RunRecord& record, const RestorePlan& plan);

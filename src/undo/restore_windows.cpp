@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/key_source.h"
+#include "ui/linux_text.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
 #include "undo/restore_report.h"
@@ -19,12 +20,48 @@ constexpr int kLeft = 4, kRight = 77;
 constexpr size_t kTextWidth = kRight - kLeft - 3;  // one blank at each side inside the frame
 constexpr int kMostRows = ui::kScreenRows - 2;
 
+constexpr size_t kPathIndent = 4;
+constexpr size_t kQuestionRows = 2;
+
 struct WindowText {
   std::vector<std::string> lines;
   void Add(const std::string& text, size_t indent = 2) {
     for (const std::string& line : Wrapped(text, kTextWidth, indent)) lines.push_back(line);
   }
+  // `text` on lines of its own after `indent` blanks, broken wherever the
+  // width ends: a path has no blanks to break at, and every character of it
+  // counts.
+  void AddBroken(const std::string& text, size_t indent) {
+    const size_t width = kTextWidth - indent;
+    for (size_t start = 0; start < text.size(); start += width)
+      lines.push_back(std::string(indent, ' ') + text.substr(start, width));
+  }
+  void Append(const WindowText& more) { lines.insert(lines.end(), more.lines.begin(), more.lines.end()); }
 };
+
+std::string DirectoryOf(const std::string& path) { return path.substr(0, path.size() - FileName(path).size()); }
+
+// The files under `heading`, each by its full path; when that takes more
+// rows than the window has beside `rowsAfter`, each directory once with the
+// names of its files below it.
+void AddFiles(WindowText& text, const std::string& heading, const std::vector<std::string>& paths, size_t rowsAfter) {
+  WindowText full;
+  full.Add(heading);
+  for (const std::string& path : paths) full.AddBroken(ui::LinuxTextForScreen(path), kPathIndent);
+  if (text.lines.size() + full.lines.size() + rowsAfter <= static_cast<size_t>(kMostRows - 2)) {
+    text.Append(full);
+    return;
+  }
+  text.Add(heading);
+  for (size_t first = 0, next = 0; first < paths.size(); first = next) {
+    const std::string directory = DirectoryOf(paths[first]);
+    std::string names;
+    for (next = first; next < paths.size() && DirectoryOf(paths[next]) == directory; ++next)
+      names += (names.empty() ? "" : ", ") + FileName(paths[next]);
+    text.AddBroken(ui::LinuxTextForScreen("in " + directory), kPathIndent);
+    text.AddBroken(ui::LinuxTextForScreen(names), kPathIndent + 2);
+  }
+}
 
 // Opens the window for `text` with `extraRows` more rows below it; false
 // when it cannot be opened.
@@ -54,11 +91,11 @@ struct Wording {
 };
 constexpr Wording kWordings[] = {
     {RunState::kRunning, " Run Not Finished ", "The run of ", " did not finish.", "It had not changed any file yet.",
-     "It had changed: ", "Put every file back as it was before that run? (Y/N)"},
+     "It had changed:", "Put every file back as it was before that run? (Y/N)"},
     {RunState::kUndoing, " Undo Not Finished ", "An undo of the run of ", " did not finish.",
-     "Every file is back as before it.", "Still to put back: ", "Finish putting every file back as before that run? (Y/N)"},
+     "Every file is back as before it.", "Still to put back:", "Finish putting every file back as before that run? (Y/N)"},
     {RunState::kFinished, " Undo ", "Undo the run of ", ".", "Every file is already as before it.",
-     "Back as before it: ", "Undo the run? (Y/N)"},
+     "Back as before it:", "Undo the run? (Y/N)"},
 };
 
 bool Ask(const std::string& title, const WindowText& text, const std::string& question) {
@@ -81,18 +118,27 @@ bool AskToPutBack(const RunRecord& record, const RestorePlan& plan) {
   const Wording* wording = &kWordings[0];
   for (const Wording& entry : kWordings)
     if (entry.state == record.state) wording = &entry;
-  const std::string names = TouchedNames(record, plan);
-  WindowText text;
+  const std::vector<std::string> paths = FilesTouched(record, plan);
+  WindowText text, databaseLeft;
+  if (plan.databaseLeft != DatabaseLeft::kNo) databaseLeft.Add(DatabaseLeftText(plan));
   text.Add(wording->beforeRun + StartedText(record) + wording->afterRun);
-  text.Add(names.empty() ? std::string(wording->nothingLeft) : wording->filesLeft + names + ".");
-  if (plan.databaseLeft != DatabaseLeft::kNo) text.Add(DatabaseLeftText(plan));
+  if (paths.empty()) text.Add(wording->nothingLeft);
+  if (!paths.empty()) AddFiles(text, wording->filesLeft, paths, databaseLeft.lines.size() + kQuestionRows);
+  text.Append(databaseLeft);
   return Ask(wording->title, text, wording->question);
 }
 
 void ShowUndoRefused(const RunRecord& record, const RestorePlan& plan) {
   WindowText text;
   text.Add("The run of " + StartedText(record) + " cannot be undone:");
-  for (const std::string& path : plan.changedSinceRun) text.Add(FileName(path) + " has changed since the run.", 4);
+  const std::string changed = " has changed since the run.";
+  for (const std::string& path : plan.changedSinceRun) {
+    text.AddBroken(ui::LinuxTextForScreen(path), kPathIndent);
+    if (text.lines.back().size() + changed.size() <= kTextWidth)
+      text.lines.back() += changed;
+    else
+      text.AddBroken(changed.substr(1), kPathIndent + 2);
+  }
   text.Add("Nothing was put back.");
   Tell(" Undo ", text);
 }

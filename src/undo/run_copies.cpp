@@ -13,9 +13,11 @@
 #include "platform/content_hash.h"
 #include "platform/dos_error.h"
 #include "platform/error_report.h"
+#include "platform/failure_reason.h"
 #include "platform/failures.h"
 #include "platform/file_ownership.h"
 #include "platform/os_directory.h"
+#include "platform/os_directory_handle.h"
 #include "platform/os_file.h"
 #include "ui/text.h"
 #include "undo/file_state.h"
@@ -52,11 +54,27 @@ int64_t SizeOf(const std::string& path) { return SizeIfThere(path).value_or(0); 
 
 // What the last run's copies take, all of it given back when they go.
 int64_t LastRunsCopies() {
+  const int directory = OpenRunDirectory();
+  if (directory < 0) return 0;
   std::vector<std::string> names;
-  if (platform::OsListDirectory(RunDirectory(), names) != 0) return 0;
+  CheckStep(platform::OsListDirectoryAt(directory, RunDirectory(), names), "listing " + RunDirectory());
   int64_t bytes = 0;
-  for (const std::string& name : names) bytes += SizeOf(RunDirectory() + name);
+  for (const std::string& name : names) {
+    int64_t size = 0;
+    CheckStep(platform::OsPlainFileSizeAt(directory, name, size), "status of " + RunDirectory() + name);
+    bytes += size;
+  }
+  CloseRunDirectory(directory);
   return bytes;
+}
+
+// The path the record keeps for `hostPath` (record_check.h); one that cannot
+// be resolved is a fatal report, before anything is written.
+std::string RecordedPath(const std::string& hostPath) {
+  std::string canonical;
+  if (int error = platform::OsCanonicalPath(hostPath, canonical))
+    platform::ReportError("Error finding the real path of: " + hostPath, true, platform::FailureReason(error, hostPath));
+  return canonical;
 }
 
 int64_t FreeBytes() {
@@ -94,17 +112,18 @@ std::vector<RecordedArea> AreasOfTheRun() {
 // the bytes a restore puts back) and the file's ownership. The copy is left
 // open in `copies`, to be committed with the rest. False when the copy's
 // disk has no room.
-bool CopyFile(RecordedFile& file, const std::string& copyPath, std::vector<OpenCopy>& copies, ProgressWindow& window) {
+bool CopyFile(RecordedFile& file, int runDirectory, size_t index, std::vector<OpenCopy>& copies,
+              ProgressWindow& window) {
   int source = -1;
   if (!OpenToReadIfThere(file.path, source)) return true;
   ShowFile(window, FileName(file.path));
   CheckStep(platform::OsGetOwnership(source, file.ownership), "status of " + file.path);
-  CheckStep(platform::OsRemoveLeftover(copyPath), "removing " + copyPath);
-  OpenCopy copy{copyPath, -1};
-  CheckStep(platform::OsCreateNew(copyPath, kPrivateFileMode, copy.handle), "creating " + copyPath);
+  OpenCopy copy{CopyPath(index, file.path), -1};
+  CheckStep(platform::OsCreateNewAt(runDirectory, CopyName(index, file.path), copy.path, kPrivateFileMode, copy.handle),
+            "creating " + copy.path);
   copies.push_back(copy);
   bool whole = true;
-  file.before = CopyWithHash(source, copy.handle, copyPath, window, whole);
+  file.before = CopyWithHash(source, copy.handle, copy.path, window, whole);
   CheckStep(platform::OsClose(source), "closing " + file.path);
   FinishFile(window, file.before.size);
   return whole;
@@ -122,6 +141,7 @@ void CommitAndClose(std::vector<OpenCopy>& copies, bool commit) {
 // Copies every file; false when the disk filled up part way.
 bool CopyEveryFile(RunRecord& record, int64_t needed) {
   ProgressWindow window = OpenProgressWindow("Saving copies of the host files!", needed);
+  const int runDirectory = OpenRunDirectoryInUse();
   std::vector<OpenCopy> copies;
   bool databaseLocked = false;
   bool whole = true;
@@ -133,10 +153,11 @@ bool CopyEveryFile(RunRecord& record, int64_t needed) {
       filedb::UnlockFileDatabase();
       databaseLocked = false;
     }
-    whole = CopyFile(file, CopyPath(index, file.path), copies, window);
+    whole = CopyFile(file, runDirectory, index, copies, window);
   }
   if (databaseLocked) filedb::UnlockFileDatabase();
   CommitAndClose(copies, whole);
+  CloseRunDirectory(runDirectory);
   CloseProgressWindow(window);
   return whole;
 }
@@ -151,10 +172,10 @@ void SaveRunCopies() {
   record.areas = AreasOfTheRun();
   int64_t needed = kRecordAllowance;
   for (const RunFile& file : FilesOfARun()) {
-    record.files.push_back({file.role, {}, {}, std::nullopt, file.path});
+    record.files.push_back({file.role, {}, {}, std::nullopt, RecordedPath(file.path)});
     needed += SizeOf(file.path);
   }
-  record.log.path = host::ActionLogPath();
+  record.log.path = RecordedPath(host::ActionLogPath());
   record.log.lengthBefore = SizeIfThere(record.log.path);
 
   const int64_t available = FreeBytes() + LastRunsCopies();

@@ -6,7 +6,9 @@
 #include "platform/error_report.h"
 #include "platform/failure_reason.h"
 #include "platform/failures.h"
+#include "platform/host_path.h"
 #include "platform/os_directory.h"
+#include "platform/os_directory_handle.h"
 #include "platform/os_file.h"
 #include "undo/file_steps.h"
 #include "undo/run_files.h"
@@ -18,14 +20,50 @@ namespace {
 constexpr int64_t kLargestRecord = 16 << 20;  // far above any real one: a larger file is no record
 constexpr unsigned kPrivateDirectoryMode = 0700;
 constexpr unsigned kPrivateFileMode = 0600;
+constexpr uint32_t kOthersBits = 0077;       // group and other permission bits
+constexpr uint32_t kOthersWriteBits = 0022;  // group and other write bits
+constexpr char kRecordName[] = "RUN.TXT";
+constexpr char kNewRecordName[] = "RUN.NEW";
 
-std::string NewRecordPath() { return RunDirectory() + "RUN.NEW"; }
+std::function<void()> beforeRemoval;
+
+std::string NewRecordPath() { return RunDirectory() + kNewRecordName; }
 
 // The run directory's own host path, without its separator at the end.
 std::string DirectoryItself() {
   std::string directory = RunDirectory();
   directory.pop_back();
   return directory;
+}
+
+// Rule 4: a fatal report; the directory stays as it is.
+void ReportNotOwn(const std::string& why) {
+  platform::ReportError("The run directory is not Dovetal's own and will not be used: " +
+                            platform::ShownPath(RunDirectory()),
+                        true, "Reason: " + why + "; remove it by hand");
+}
+
+// What of rule 4 `status` breaks, for "it" (the directory) or "its RUN.TXT".
+std::string Untrusted(const platform::HandleStatus& status, const std::string& it, bool directory) {
+  const uint32_t user = platform::OsEffectiveUser();
+  if (directory ? !status.directory : !status.regularFile) return it + " is not a " + (directory ? "directory" : "plain file");
+  if (status.owner != user)
+    return it + " belongs to user " + std::to_string(status.owner) + ", not to user " + std::to_string(user) +
+           " who runs Dovetal";
+  if (!directory && status.links != 1) return it + " has " + std::to_string(status.links) + " links";
+  if (status.mode & (directory ? kOthersBits : kOthersWriteBits))
+    return "others may " + std::string(directory ? "use " : "write ") + it.substr(it.find(' ') + 1) + " (mode " +
+           ModeText(status.mode) + ")";
+  return {};
+}
+
+void CheckTrusted(int handle, const std::string& it, bool directory) {
+  platform::HandleStatus status;
+  CheckStep(platform::OsHandleStatus(handle, status), "status of " + RunDirectory());
+  const std::string why = Untrusted(status, it, directory);
+  if (why.empty()) return;
+  CheckStep(platform::OsClose(handle), "closing " + RunDirectory());
+  ReportNotOwn(why);
 }
 
 // A fatal report: nothing is put back or overwritten while the record is
@@ -47,14 +85,48 @@ std::string ReadWholeFile(int handle, const std::string& path) {
 
 }  // namespace
 
+int OpenRunDirectory() {
+  int directory = -1;
+  const int error = platform::OsOpenDirectoryNoLink(RunDirectory(), directory);
+  if (NotThere(error)) return -1;
+  if (error == platform::kDosAccessDenied)
+    ReportNotOwn("it is a symbolic link, not a directory, or not open to user " +
+                 std::to_string(platform::OsEffectiveUser()) + " who runs Dovetal");
+  CheckStep(error, "opening " + RunDirectory());
+  CheckTrusted(directory, "it", true);
+  return directory;
+}
+
+int OpenRunDirectoryInUse() {
+  const int directory = OpenRunDirectory();
+  if (directory < 0)
+    platform::ReportError("The run directory is gone: " + platform::ShownPath(RunDirectory()), true,
+                          "Reason: it was removed or renamed while Dovetal worked in it");
+  return directory;
+}
+
+void CloseRunDirectory(int directory) { CheckStep(platform::OsClose(directory), "closing " + RunDirectory()); }
+
 bool ReadRunRecord(RunRecord& record) {
+  const int directory = OpenRunDirectory();
+  if (directory < 0) return false;
   const std::string path = RunRecordPath();
   int handle = -1;
-  const int error = platform::OsOpen(path, true, handle);
-  if (NotThere(error)) return false;
+  const int error = platform::OsOpenToReadAt(directory, kRecordName, path, handle);
+  if (error == platform::kDosAccessDenied) {
+    CloseRunDirectory(directory);
+    ReportNotOwn("its RUN.TXT is a symbolic link, not a plain file, or not open to user " +
+                 std::to_string(platform::OsEffectiveUser()) + " who runs Dovetal");
+  }
+  if (NotThere(error)) {
+    CloseRunDirectory(directory);
+    return false;
+  }
   if (error != 0) platform::ReportError("Error opening: " + path, true, platform::FailureReason(error, path));
+  CheckTrusted(handle, "its RUN.TXT", false);
   const std::string text = ReadWholeFile(handle, path);
   CheckStep(platform::OsClose(handle), "closing " + path);
+  CloseRunDirectory(directory);
   std::string problem;
   if (!DecodeRunRecord(text, record, problem)) ReportDamage(path, problem);
   return true;
@@ -63,16 +135,19 @@ bool ReadRunRecord(RunRecord& record) {
 void WriteRunRecord(const RunRecord& record) {
   const std::string path = NewRecordPath();
   const std::string text = EncodeRunRecord(record);
-  CheckStep(platform::OsRemoveLeftover(path), "removing " + path);
+  const int directory = OpenRunDirectoryInUse();
+  CheckStep(platform::OsRemoveLeftoverAt(directory, kNewRecordName, path), "removing " + path);
   int handle = -1;
-  CheckStep(platform::OsCreateNew(path, kPrivateFileMode, handle), "creating " + path);
+  CheckStep(platform::OsCreateNewAt(directory, kNewRecordName, path, kPrivateFileMode, handle), "creating " + path);
   size_t put = 0;
   CheckStep(platform::OsWrite(handle, 0, text.data(), text.size(), put), "writing " + path);
   if (put != text.size()) platform::RaiseFault(platform::kFaultShortWrite, "short write to " + path);
   CheckStep(platform::OsCommit(handle), "committing " + path);
   CheckStep(platform::OsClose(handle), "closing " + path);
-  CheckStep(platform::OsRename(path, RunRecordPath()), "renaming " + path);
-  CheckStep(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
+  CheckStep(platform::OsRenameAt(directory, kNewRecordName, kRecordName, path), "renaming " + path);
+  platform::OsKnowHandleAs(directory, RunRecordPath());
+  CheckStep(platform::OsCommitOpenDirectory(directory), "syncing " + RunDirectory());
+  CloseRunDirectory(directory);
 }
 
 void MakeRunDirectory() {
@@ -81,15 +156,23 @@ void MakeRunDirectory() {
 }
 
 void RemoveRunDirectory() {
+  const int directory = OpenRunDirectory();
+  if (directory < 0) return;
   std::vector<std::string> names;
-  const int error = platform::OsListDirectory(DirectoryItself(), names);
-  if (NotThere(error)) return;
-  CheckStep(error, "listing " + RunDirectory());
-  CheckStep(platform::OsRemoveLeftover(RunRecordPath()), "removing " + RunRecordPath());
-  CheckStep(platform::OsCommitDirectory(RunRecordPath()), "syncing " + RunDirectory());
-  for (const std::string& name : names) CheckStep(platform::OsRemoveLeftover(RunDirectory() + name), "removing " + RunDirectory() + name);
-  CheckStep(platform::OsRemoveDirectory(DirectoryItself()), "removing " + RunDirectory());
+  CheckStep(platform::OsListDirectoryAt(directory, RunDirectory(), names), "listing " + RunDirectory());
+  if (beforeRemoval) beforeRemoval();
+  CheckStep(platform::OsRemoveLeftoverAt(directory, kRecordName, RunRecordPath()), "removing " + RunRecordPath());
+  platform::OsKnowHandleAs(directory, RunRecordPath());
+  CheckStep(platform::OsCommitOpenDirectory(directory), "syncing " + RunDirectory());
+  for (const std::string& name : names)
+    CheckStep(platform::OsRemoveLeftoverAt(directory, name, RunDirectory() + name), "removing " + RunDirectory() + name);
+  const int error = platform::OsRemoveOpenDirectory(DirectoryItself(), directory);
+  CloseRunDirectory(directory);
+  if (error == platform::kDosAccessDenied) ReportNotOwn("another directory or a link was put in its place while Dovetal worked in it");
+  CheckStep(error, "removing " + RunDirectory());
   CheckStep(platform::OsCommitDirectory(DirectoryItself()), "syncing the directory of " + RunDirectory());
 }
+
+void SetBeforeRunDirectoryRemovalForTesting(std::function<void()> hook) { beforeRemoval = std::move(hook); }
 
 }  // namespace undo

@@ -41,11 +41,13 @@ std::string RunDirectory() { return host::homeDir + "DOVETAL.RUN" + Separator();
 
 std::string RunRecordPath() { return RunDirectory() + "RUN.TXT"; }
 
-std::string CopyPath(size_t index, const std::string& path) {
+std::string CopyName(size_t index, const std::string& path) {
   char number[8];
   std::snprintf(number, sizeof number, "%02zu-", index + 1);
-  return RunDirectory() + number + FileName(path);
+  return number + FileName(path);
 }
+
+std::string CopyPath(size_t index, const std::string& path) { return RunDirectory() + CopyName(index, path); }
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
 

@@ -26,7 +26,9 @@ std::vector<RunFile> FilesOfARun();
 // separator.
 std::string RunDirectory();
 std::string RunRecordPath();
-// The copy of the file at `index` (from 0) of the record.
+// The copy of the file at `index` (from 0) of the record: its name in the
+// run directory, and its host path.
+std::string CopyName(size_t index, const std::string& path);
 std::string CopyPath(size_t index, const std::string& path);
 
 // The name at the end of a host path, as messages show a file.

@@ -243,9 +243,8 @@ std::string EncodeRunRecord(const RunRecord& record) {
     std::string role;
     for (const RoleName& entry : kRoleNames)
       if (entry.role == file.role) role = entry.name;
-    char ownership[48];
-    std::snprintf(ownership, sizeof ownership, "%04o %u %u", static_cast<unsigned>(file.ownership.mode),
-                  static_cast<unsigned>(file.ownership.owner), static_cast<unsigned>(file.ownership.group));
+    const std::string ownership = ModeText(file.ownership.mode) + " " + std::to_string(file.ownership.owner) + " " +
+                                  std::to_string(file.ownership.group);
     line("file " + role + " " + StateText(file.before) + " " + ownership + " " +
          (file.after ? StateText(*file.after) : "?") + " " + EscapedPath(file.path));
   }
@@ -300,6 +299,12 @@ bool DecodeRunRecord(std::string_view text, RunRecord& record, std::string& prob
         return false;
       }
   return true;
+}
+
+std::string ModeText(uint32_t mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+  return text;
 }
 
 std::string StartedText(const RunRecord& record) {

@@ -16,7 +16,9 @@
 //     BEFORE  the file before the run: SIZE:HASH, or - when there was none
 //     MODE    permission bits in octal, OWNER and GROUP the numeric ids (0 0 0 when none)
 //     AFTER   the file as the run left it, as BEFORE; ? while not known
-//     PATH    the host path, spelled as on disk, to the end of the line
+//     PATH    the absolute path, to the end of the line: its directory with
+//             every link resolved when the run started, its name spelled
+//             as on disk (record_check.h); so is the log's
 //   log BEFORE ENTRY PATH                  DOVETAL.LOG: its length before the run (- when
 //                                          there was none), and the entry the run appends
 //                                          as OFFSET:LENGTH:HASH (? until it is about to be)
@@ -105,6 +107,9 @@ std::string EncodeRunRecord(const RunRecord& record);
 // it is taken; false (with the line and what is wrong in `problem`) for
 // anything else.
 bool DecodeRunRecord(std::string_view text, RunRecord& record, std::string& problem);
+
+// Permission bits as the record writes them: four octal digits ("0644").
+std::string ModeText(uint32_t mode);
 
 // The date and time the run started, as the screen and the logs show them:
 // "03/07/2026 02:05:09 pm".

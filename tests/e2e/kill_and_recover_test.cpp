@@ -89,10 +89,12 @@ bool Has(const std::string& path, const std::string& part) { return path.find(pa
 std::vector<KillPoint> ChoosePoints(const std::vector<std::string>& trace) {
   std::vector<long> recordRenames;  // the op after which each record write's RUN.TXT is in place
   long firstCopyOp = 0;
+  bool started = false;  // the start-up, which looks for a run record first, is over
   for (size_t i = 0; i < trace.size(); ++i) {
     const long op = static_cast<long>(i) + 1;
-    // The copies begin by listing what the last run left in the run directory.
-    if (!firstCopyOp && trace[i].ends_with("DOVETAL.RUN/")) firstCopyOp = op;
+    started = started || Has(trace[i], "FILEAREA.DAT");
+    // The copies begin by opening the run directory to see what the last run left there.
+    if (started && !firstCopyOp && trace[i].ends_with("DOVETAL.RUN/")) firstCopyOp = op;
     if (Has(trace[i], "RUN.NEW") && i + 1 < trace.size() && Has(trace[i + 1], "RUN.TXT") &&
         !Has(trace[i + 1], "RUN.NEW"))
       recordRenames.push_back(op);  // the rename itself is traced under RUN.NEW
