@@ -57,7 +57,7 @@ std::string FileRecordCount(const filedb::AreaFileCount& count) {
 // while the file database is open.
 void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::string& heading, const std::string& what,
                  const std::function<bool(const host::AreaNode&)>& belongs) {
-  const bool counted = filedb::fileDbOpen;
+  const bool counted = filedb::fileDbOpen || filedb::fileDbMissing;
   std::vector<std::string> rows;
   long areas = 0;
   for (const host::AreaNode* area = host::areaTable.head; area; area = area->next) {
@@ -120,8 +120,11 @@ std::vector<std::string> PreviewLines(int width) {
   const std::string& home = host::homeDir;
   lines.Add("");
   lines.Wrapped(" Files F10 will write (home directory " + ui::LinuxTextForScreen(platform::ShownPath(home)) + "):", 2);
-  FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", filedb::FileDatabaseName() + ".DAT",
-            true);
+  FileEntry(lines,
+            filedb::fileDbMissing
+                ? "the file database ALLFILES, with its .IX and .DIA files: not there, so F10 asks, then creates it empty"
+                : "the file database ALLFILES, with its .IX and .DIA files",
+            filedb::FileDatabaseName() + ".DAT", true);
   FileEntry(lines, "FILEAREA.DAT, written as FILEAREA.$$$; the old one is kept as FILEAREA.DVT",
             home + "FILEAREA.DAT", false);
   FileEntry(lines, "CONFDESC.DAT, written as CONFDESC.$$$; the old one is kept as CONFDESC.DVT",

@@ -30,6 +30,12 @@ bool FileExists(std::string_view hostPath) { return HasType(hostPath, S_IFREG); 
 
 bool DirectoryExists(std::string_view hostPath) { return HasType(hostPath, S_IFDIR); }
 
+bool PathEntryExists(std::string_view hostPath) {
+  NativePath native = ResolveHostPath(hostPath);
+  struct stat info;
+  return native.resolved && lstat(native.path.c_str(), &info) == 0;
+}
+
 bool CanWriteFile(std::string_view hostPath) {
   NativePath native = ResolveHostPath(hostPath);
   if (!native.resolved) return false;

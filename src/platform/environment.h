@@ -11,6 +11,9 @@ std::string GetEnvironment(const std::string& name);
 // True for an existing host path that is a file, not a directory.
 bool FileExists(std::string_view hostPath);
 bool DirectoryExists(std::string_view hostPath);
+// True when anything at all stands at `hostPath`, looked at without following
+// a symbolic link: a link that leads nowhere counts.
+bool PathEntryExists(std::string_view hostPath);
 
 // True when this process could append to the file at `hostPath`, or, when
 // there is no such file, create it in its directory.
