@@ -1,9 +1,10 @@
 #pragma once
 // ALLFILES, the host's file database: opened at start-up when it is there,
 // created empty only when processing starts (after the operator agreed),
-// changed by the update pass, closed after it or at the end of the program. Every engine call on it is made through the retrying
-// forms below, which repeat a call that met another station's lock
-// (lock_retry.h); the caller tests IsamStatus afterwards.
+// changed by the update pass, closed after it or at the end of the program.
+// Every engine call on it is made through the retrying forms below, which
+// repeat a call that met another station's lock (lock_retry.h); the caller
+// tests IsamStatus afterwards.
 #include <cstdint>
 #include <string>
 #include <string_view>

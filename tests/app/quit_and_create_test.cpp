@@ -73,13 +73,14 @@ struct QuitAndCreateTest : apptest::ShellTest {
   // Every entry of the home and database directories, each time put back
   // far in the past first, so that any write shows.
   std::map<std::string, EntryState> Backdated() {
-    support::BackdateEntriesIn(files);
+    if (PathExists(files)) support::BackdateEntriesIn(files);
     support::BackdateEntriesIn(home.path);
     return Entries();
   }
   std::map<std::string, EntryState> Entries() {
     std::map<std::string, EntryState> entries = support::EntryStatesIn(home.path);
-    for (auto& [name, state] : support::EntryStatesIn(files)) entries["files/" + name] = state;
+    if (PathExists(files))
+      for (auto& [name, state] : support::EntryStatesIn(files)) entries["files/" + name] = state;
     return entries;
   }
   // Runs the program on `keys`; `duringEditing` runs once the editor waits
@@ -173,6 +174,9 @@ TEST_F(QuitAndCreateTest, ADatabaseInPartsIsRefusedAndNothingIsWritten) {
       {"ALLFILES.DAT, a link that leads nowhere",
        [](const std::string& f, const std::string& e) { ASSERT_EQ(symlink((e + "absent").c_str(), (f + "ALLFILES.DAT").c_str()), 0); },
        "ALLFILES.DAT is there but is not a file: the file database is not created over it", false},
+      {"no database directory (a wrong one in MAKEWILD.DAT)",
+       [](const std::string& f, const std::string&) { std::filesystem::remove(f); }, "Unable to open file database 9900",
+       false},
       {"ALLFILES.IX, a link to a file elsewhere, made while editing",
        [](const std::string& f, const std::string& e) { ASSERT_EQ(symlink((e + "target").c_str(), (f + "ALLFILES.IX").c_str()), 0); },
        lonePart, true},
