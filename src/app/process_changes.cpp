@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/shell_state.h"
 #include "app/status_line.h"
+#include "filedb/file_database.h"
 #include "filedb/update_pass.h"
 #include "host/action_log.h"
 #include "host/check_host_files.h"
@@ -46,6 +47,9 @@ void ProcessChanges() {
   host::startTime = ui::NowText();
   // Every file the steps write is checked before the first of them writes.
   host::CheckHostFilesBeforeWriting(RunFilePaths());
+  // A host without ALLFILES gets it now, empty, as the operator agreed in
+  // the editor; its copies are then those of the empty database.
+  if (filedb::fileDbMissing) filedb::OpenFileDatabase();
   // Then every file they may change is copied, so the run can be undone
   // whatever stops it (run_copies.h).
   undo::SaveRunCopies();

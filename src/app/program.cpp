@@ -82,7 +82,8 @@ void SetUpMemory() {
   OfferToPutBackUnfinishedRun();
   host::ReadHostConfig();
   SetUpMemory();
-  filedb::OpenFileDatabase();
+  // A missing ALLFILES is created only when processing starts.
+  filedb::OpenFileDatabaseIfThere();
   host::ReadAreaTable();
   editor::EmptyTagList();
   // Until processing starts nothing is written: ESC in a terminal too small

@@ -1,5 +1,7 @@
 #include "editor/editor.h"
 
+#include "filedb/file_database.h"
+#include "host/host_config.h"
 #include "host/program_values.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_items.h"
@@ -7,7 +9,9 @@
 #include "editor/preview.h"
 #include "editor/request_windows.h"
 #include "editor/tag_list.h"
+#include "platform/host_path.h"
 #include "ui/key_source.h"
+#include "ui/linux_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
@@ -24,6 +28,12 @@ const ui::WindowSpec kListWindow{1, 2, 80, 24, true, 0x1F, 0x1F, 0x2F, ""};
 // ESC: true when the editor is to end without processing. Asks first when
 // something is tagged or changed.
 bool Quits() { return (tagList.count == 0 && !host::listChanged) || ExitRequested(); }
+
+// The directory MAKEWILD.DAT names for ALLFILES: host text, but for the home
+// directory in it.
+std::string DatabaseDirOnScreen() {
+  return ui::ScreenTextWith(platform::ShownPath(host::DatabaseDir()), platform::ShownPath(host::homeDir));
+}
 
 }  // namespace
 
@@ -75,6 +85,8 @@ bool RunEditor() {
         case kPreview: ShowPreview(); break;
       }
     }
+    // Processing creates a missing ALLFILES: only once the operator agreed.
+    if (process && host::listChanged && filedb::fileDbMissing) process = CreateRequested(DatabaseDirOnScreen());
     ShowMemoryFigure();
     if (process) {
       ui::CloseWindow();

@@ -26,6 +26,7 @@ constexpr const char* kColumnHeads = "     Old    New  Name";
 constexpr const char* kCountHead = "File records";
 constexpr size_t kCountColumn = 8 + 7 + 2 + 30 + 2;  // old, new, a gap, a name of 30 characters, a gap
 constexpr const char* kOutsideHome = "     !! outside the home directory";
+constexpr const char* kNotThereYet = "     !! not there: F10 asks, then creates it empty";
 
 struct Lines {
   int width;
@@ -57,7 +58,7 @@ std::string FileRecordCount(const filedb::AreaFileCount& count) {
 // while the file database is open.
 void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::string& heading, const std::string& what,
                  const std::function<bool(const host::AreaNode&)>& belongs) {
-  const bool counted = filedb::fileDbOpen;
+  const bool counted = filedb::fileDbOpen || filedb::fileDbMissing;
   std::vector<std::string> rows;
   long areas = 0;
   for (const host::AreaNode* area = host::areaTable.head; area; area = area->next) {
@@ -122,6 +123,7 @@ std::vector<std::string> PreviewLines(int width) {
   lines.Wrapped(" Files F10 will write (home directory " + ui::LinuxTextForScreen(platform::ShownPath(home)) + "):", 2);
   FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", filedb::FileDatabaseName() + ".DAT",
             true);
+  if (filedb::fileDbMissing) lines.Add(kNotThereYet);
   FileEntry(lines, "FILEAREA.DAT, written as FILEAREA.$$$; the old one is kept as FILEAREA.DVT",
             home + "FILEAREA.DAT", false);
   FileEntry(lines, "CONFDESC.DAT, written as CONFDESC.$$$; the old one is kept as CONFDESC.DVT",

@@ -1,6 +1,7 @@
 #include "editor/request_windows.h"
 
-#include <string_view>
+#include <initializer_list>
+#include <string>
 
 #include "ui/prompt.h"
 #include "ui/screen.h"
@@ -12,15 +13,21 @@ namespace {
 constexpr uint8_t kRequestAttribute = 0x4F;  // white on red
 constexpr uint8_t kWarningAttribute = 0x4E;  // yellow on red
 
-bool AskInRequestWindow(const char* title, std::string_view warning, std::string_view prompt) {
+// The warning lines from window row 2 on, centred; the prompt at column 2 of
+// the row after the warning's blank line.
+bool AskInRequestWindow(int left, int right, const char* title, std::initializer_list<std::string_view> warning,
+                        std::string_view prompt) {
+  const int promptRow = 3 + static_cast<int>(warning.size());
   ui::SetGrowing(true);
-  bool opened = ui::OpenWindow({22, 9, 58, 15, true, kRequestAttribute, kRequestAttribute, kRequestAttribute, title});
+  bool opened = ui::OpenWindow(
+      {left, 9, right, 11 + promptRow, true, kRequestAttribute, kRequestAttribute, kRequestAttribute, title});
   if (!opened) {
     ui::SetGrowing(false);
     return false;
   }
-  ui::WriteCentered(2, warning, kWarningAttribute);
-  bool yes = ui::AskYesNo(prompt, 2, 4, kRequestAttribute, 'N');
+  int row = 2;
+  for (std::string_view line : warning) ui::WriteCentered(row++, line, kWarningAttribute);
+  bool yes = ui::AskYesNo(prompt, 2, promptRow, kRequestAttribute, 'N');
   ui::CloseWindow();
   ui::SetGrowing(false);
   return yes;
@@ -29,11 +36,21 @@ bool AskInRequestWindow(const char* title, std::string_view warning, std::string
 }  // namespace
 
 bool ExitRequested() {
-  return AskInRequestWindow(" Exit Request ", "All changes will be lost!", "    Abort program (Y/N)");
+  return AskInRequestWindow(22, 58, " Exit Request ", {"All changes will be lost!"}, "    Abort program (Y/N)");
 }
 
 bool ProcessRequested() {
-  return AskInRequestWindow(" Process Request ", "The host files will be rewritten!", "  Process the changes (Y/N)");
+  return AskInRequestWindow(22, 58, " Process Request ", {"The host files will be rewritten!"},
+                            "  Process the changes (Y/N)");
+}
+
+bool CreateRequested(std::string_view directory) {
+  // 70 columns inside: a longer directory keeps its end, where its own name is.
+  constexpr size_t kRoom = 66;
+  std::string shown(directory);
+  if (shown.size() > kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - 3));
+  return AskInRequestWindow(5, 76, " Create Request ", {"ALLFILES is not in the database directory", shown},
+                            "           Create an empty file database there (Y/N)");
 }
 
 }  // namespace editor

@@ -1,8 +1,11 @@
 #pragma once
-// The editor's two questions, both in the style of the exit request: white
-// on red, columns 22 to 58, rows 9 to 15, opened with the growing effect, a
-// warning on window row 2 and a yes/no prompt with the default N on row 4.
-// When the window cannot be opened the question is dropped (answered no).
+// The editor's questions, all in the style of the exit request: white on
+// red, columns 22 to 58, rows 9 to 15, opened with the growing effect, a
+// warning on window row 2 and a yes/no prompt with the default N on row 4
+// (the create request is wider and one row taller, for its directory). When
+// the window cannot be opened the question is dropped (answered no).
+#include <string_view>
+
 namespace editor {
 
 // ESC with something tagged or changed: " Exit Request ", "All changes will
@@ -13,5 +16,14 @@ bool ExitRequested();
 // "The host files will be rewritten!", "  Process the changes (Y/N)". True:
 // process, as F10 does at once.
 bool ProcessRequested();
+
+// F10 (or Ctrl-P, Alt-0 after its question) with changes on a host whose
+// database directory holds no ALLFILES: " Create Request ", "ALLFILES is
+// not in the database directory", the directory as screen text (its end when
+// it is too long) and "Create an empty file database there (Y/N)", columns 5
+// to 76, rows 9 to 16. True: create it and process. A directory that is
+// wrong or not mounted yet would otherwise get an empty ALLFILES while the
+// real one keeps the old numbering.
+bool CreateRequested(std::string_view directory);
 
 }  // namespace editor

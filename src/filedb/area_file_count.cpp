@@ -14,6 +14,7 @@ constexpr int kAreaKey = 2;
 }
 
 AreaFileCount CountAreaFiles(uint16_t area) {
+  if (fileDbMissing) return {0, 0};  // created empty when processing starts
   if (!fileDbOpen) return {};
   const std::string prefix = WordKey(area);
   const std::string walkStart = WalkStartKey();

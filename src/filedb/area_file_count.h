@@ -5,7 +5,9 @@
 namespace filedb {
 
 struct AreaFileCount {
-  long records = -1;  // -1 when ALLFILES is not open or its index could not be read
+  // -1 when ALLFILES is not open or its index could not be read; 0 when
+  // there is no ALLFILES yet.
+  long records = -1;
   // Of those, the records whose names sort before the update pass's start
   // (a name that begins with a blank): the pass never visits them, so F10
   // leaves them as they are.

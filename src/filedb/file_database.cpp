@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "filedb/file_keys.h"
 #include "filedb/lock_retry.h"
@@ -18,8 +19,15 @@ namespace filedb {
 isam::IsamFile* fileDb = nullptr;
 bool fileDbOpen = false;
 bool fileDbLocked = false;
+bool fileDbMissing = false;
 
 std::string FileDatabaseName() { return host::DatabaseDir() + "ALLFILES"; }
+
+std::string NotRegularDatabaseFile(const std::string& name) {
+  for (const std::string& file : isam::DatabaseFileNames(name))
+    if (platform::SpecialFileExists(file)) return file;
+  return {};
+}
 
 namespace {
 
@@ -30,28 +38,57 @@ std::string OpenFailureReason(const std::string& name) {
   return "Reason: " + isam::OpenFailureWords(isam::IsamStatus.code) + " (" + platform::ShownPath(name) + ")";
 }
 
-}  // namespace
-
-std::string NotRegularDatabaseFile(const std::string& name) {
-  for (const std::string& file : isam::DatabaseFileNames(name))
-    if (platform::SpecialFileExists(file)) return file;
-  return {};
+// True when the data file is there; false when nothing of the database is.
+// Anything else is a database in parts, refused by a fatal report.
+bool DataFileThere(const std::string& name) {
+  if (std::string file = NotRegularDatabaseFile(name); !file.empty()) platform::ReportNotRegularFile(file);
+  const isam::DatabaseNameParts parts = isam::SplitDatabaseName(name);
+  const std::string dataFile = isam::MakeFileName(parts.dataPart, "DAT");
+  if (platform::FileExists(dataFile)) return true;
+  if (platform::PathEntryExists(dataFile))
+    platform::ReportError("ALLFILES.DAT is there but is not a file: the file database is not created over it", true,
+                          "Reason: a symbolic link that leads nowhere, a directory or a device (" +
+                              platform::ShownPath(dataFile) + ")");
+  const std::pair<std::string, const char*> others[] = {{isam::MakeFileName(parts.indexPart, "IX"), "ALLFILES.IX"},
+                                                        {isam::MakeFileName(parts.dataPart, "DIA"), "ALLFILES.DIA"}};
+  for (const auto& [path, shownName] : others)
+    if (platform::PathEntryExists(path))
+      platform::ReportError(std::string("ALLFILES.DAT is missing but ") + shownName +
+                                " is there: the file database is not created over it",
+                            true, "Reason: found without its data file (" + platform::ShownPath(path) + ")");
+  return false;
 }
 
-void OpenFileDatabase() {
-  const std::string name = FileDatabaseName();
-  if (std::string file = NotRegularDatabaseFile(name); !file.empty()) platform::ReportNotRegularFile(file);
-  if (!platform::FileExists(name + ".DAT")) {
-    isam::IsamCreate(name, kSectionLength, kFileKeyCount, kFileKeyTable);
-    if (!isam::IsamStatus.ok)
-      platform::ReportError("Unable to create file database " + std::to_string(isam::IsamStatus.code), true,
-                            OpenFailureReason(name));
-  }
+void OpenExisting(const std::string& name) {
   OpenRetry(fileDb, name, false, false, host::JournalMode(), host::MultiUser());
   if (!isam::IsamStatus.ok)
     platform::ReportError("Unable to open file database " + std::to_string(isam::IsamStatus.code), true,
                           OpenFailureReason(name));
   fileDbOpen = true;
+  fileDbMissing = false;
+}
+
+}  // namespace
+
+void OpenFileDatabaseIfThere() {
+  const std::string name = FileDatabaseName();
+  // A database directory that is not there is reported now, as the open
+  // reports it.
+  const std::string directory = host::DatabaseDir();
+  const bool directoryThere = directory.empty() || platform::DirectoryExists(directory);
+  fileDbMissing = directoryThere && !DataFileThere(name);
+  if (!fileDbMissing) OpenExisting(name);
+}
+
+void OpenFileDatabase() {
+  const std::string name = FileDatabaseName();
+  if (!DataFileThere(name)) {
+    isam::IsamCreate(name, kSectionLength, kFileKeyCount, kFileKeyTable);
+    if (!isam::IsamStatus.ok)
+      platform::ReportError("Unable to create file database " + std::to_string(isam::IsamStatus.code), true,
+                            OpenFailureReason(name));
+  }
+  OpenExisting(name);
 }
 
 void CloseFileDatabase() {

@@ -1,9 +1,10 @@
 #pragma once
-// ALLFILES, the host's file database: opened at start-up (created empty when
-// it does not exist), changed by the update pass, closed after it or at the
-// end of the program. Every engine call on it is made through the retrying
-// forms below, which repeat a call that met another station's lock
-// (lock_retry.h); the caller tests IsamStatus afterwards.
+// ALLFILES, the host's file database: opened at start-up when it is there,
+// created empty only when processing starts (after the operator agreed),
+// changed by the update pass, closed after it or at the end of the program.
+// Every engine call on it is made through the retrying forms below, which
+// repeat a call that met another station's lock (lock_retry.h); the caller
+// tests IsamStatus afterwards.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ constexpr int32_t kSectionLength = 297;  // the record length ALLFILES is create
 extern isam::IsamFile* fileDb;  // the open database
 extern bool fileDbOpen;         // set when the open succeeded, cleared by CloseFileDatabase
 extern bool fileDbLocked;       // this layer holds the exclusive lock
+// Start-up found nothing of ALLFILES in the database directory: no data file,
+// no index, no DIA file. It is left closed until processing creates it.
+extern bool fileDbMissing;
 
 // DatabaseDir() + "ALLFILES": the base name of the data, index and DIA files.
 std::string FileDatabaseName();
@@ -27,10 +31,17 @@ std::string FileDatabaseName();
 // empty when there is none.
 std::string NotRegularDatabaseFile(const std::string& name);
 
-// Creates ALLFILES when there is no data file, then opens it with the
-// journal and multi-user options of MAKEWILD.DAT. A failure is fatal; so is
-// a file of ALLFILES that is not a regular file, reported before anything is
-// created over it.
+// At start-up: opens ALLFILES with the journal and multi-user options of
+// MAKEWILD.DAT when its data file is there; when nothing of it is there,
+// leaves it closed and sets fileDbMissing, writing nothing. A failure is
+// fatal, and so is a database in parts: a data file that is missing while
+// its index or DIA file is there, or an ALLFILES.DAT that is not a file (a
+// symbolic link that leads nowhere). Nothing is created over them: a
+// database directory that is wrong or not mounted yet must not get a new
+// ALLFILES while the real one keeps the old numbering.
+void OpenFileDatabaseIfThere();
+// The same, creating an empty ALLFILES first when nothing of it is there;
+// each of its files is made new, never over or through anything at its name.
 void OpenFileDatabase();
 // Closes ALLFILES when it is open; a failure is fatal.
 void CloseFileDatabase();

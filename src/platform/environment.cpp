@@ -36,6 +36,12 @@ bool SpecialFileExists(std::string_view hostPath) {
   return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
 
+bool PathEntryExists(std::string_view hostPath) {
+  NativePath native = ResolveHostPath(hostPath);
+  struct stat info;
+  return native.resolved && lstat(native.path.c_str(), &info) == 0;
+}
+
 bool CanWriteFile(std::string_view hostPath) {
   NativePath native = ResolveHostPath(hostPath);
   if (!native.resolved) return false;

@@ -15,6 +15,9 @@ bool DirectoryExists(std::string_view hostPath);
 // named pipe, a device, a socket; a symbolic link is followed): what every
 // open refuses with kDosNotRegularFile. Looked at without opening it.
 bool SpecialFileExists(std::string_view hostPath);
+// True when anything at all stands at `hostPath`, looked at without following
+// a symbolic link: a link that leads nowhere counts.
+bool PathEntryExists(std::string_view hostPath);
 
 // True when this process could append to the file at `hostPath`, or, when
 // there is no such file, create it in its directory.

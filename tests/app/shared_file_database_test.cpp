@@ -6,14 +6,7 @@
 
 #include "app/shell.h"
 #include "app/station_number.h"
-#include "filedb/file_database.h"
-#include "filedb/file_record_add.h"
-#include "filedb/file_record_builder.h"
-#include "filedb/lock_retry.h"
 #include "host/action_log.h"
-#include "host/host_config.h"
-#include "host/program_values.h"
-#include "isam/engine.h"
 #include "platform/os_file.h"
 #include "platform/region_lock.h"
 #include "shell_fixture.h"
@@ -35,31 +28,13 @@ struct SharedFileDatabaseTest : apptest::ShellTest {
     support::ShareFileDatabase(home.path);
     support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 2}));
     support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {2}));
-    WriteFileDatabase();
+    apptest::WriteNodesFileDatabase(home.path);
   }
   void TearDown() override {
     unsetenv(app::kStationVariable);
     platform::ReplaceDelay(nullptr);
     host::OverrideActionLogDirectory({});
     ShellTest::TearDown();
-  }
-  // ALLFILES with one record of area 1, opened once by a node (so its DIA
-  // file holds the dialog area).
-  void WriteFileDatabase() {
-    isam::stationNumber = 9;
-    isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
-    ASSERT_TRUE(isam::RecordBufferAlloc(512));
-    host::homeDir = home.path;
-    host::ReadHostConfig();
-    filedb::OpenFileDatabase();
-    filedb::LockFileDatabase();
-    ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"UPLOAD.ZIP", 1})), 0);
-    filedb::UnlockFileDatabase();
-    filedb::CloseFileDatabase();
-    filedb::ResetRetryState();
-    isam::RecordBufferFree();
-    isam::IsamExit();
-    isam::stationNumber = 0;
   }
   int Run() {
     char program[] = "dovetal";

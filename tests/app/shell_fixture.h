@@ -9,6 +9,13 @@
 
 #include "app/console.h"
 #include "app/shell_state.h"
+#include "filedb/file_database.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
+#include "filedb/lock_retry.h"
+#include "host/host_config.h"
+#include "host/program_values.h"
+#include "isam/engine.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "support/temp_dir.h"
@@ -49,5 +56,25 @@ struct ShellTest : ::testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 };
+
+// ALLFILES of the host in `homeDir` with one record (UPLOAD.ZIP in area 1),
+// made and used once by a node (station 9) in the mode its MAKEWILD.DAT
+// names, so that its DIA file is as the nodes leave it.
+inline void WriteNodesFileDatabase(const std::string& homeDir) {
+  host::homeDir = homeDir;
+  host::ReadHostConfig();
+  isam::stationNumber = 9;
+  isam::IsamInit(host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind, 0x40000000, 0);
+  ASSERT_TRUE(isam::RecordBufferAlloc(512));
+  filedb::OpenFileDatabase();
+  filedb::LockFileDatabase();
+  ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"UPLOAD.ZIP", 1})), 0);
+  filedb::UnlockFileDatabase();
+  filedb::CloseFileDatabase();
+  filedb::ResetRetryState();
+  isam::RecordBufferFree();
+  isam::IsamExit();
+  isam::stationNumber = 0;
+}
 
 }  // namespace apptest

@@ -77,7 +77,14 @@ TEST(ProcessJourney, MovedDeletedAndClearedAreasReachEveryHostFile) {
   ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
   support::SendKeys(terminal, {"M-c"});
   ASSERT_TRUE(support::WaitForText(terminal, "(*C)"));
+  // The host has no ALLFILES: F10 asks, naming the directory, before the
+  // empty database is made.
   support::SendKeys(terminal, {"F10"});
+  ASSERT_TRUE(support::WaitForText(terminal, "Create an empty file database there (Y/N) [N]"))
+      << support::CapturePane(terminal);
+  EXPECT_NE(support::CapturePane(terminal).find(home.path), std::string::npos) << support::CapturePane(terminal);
+  EXPECT_FALSE(PathExists(home.path + "ALLFILES.DAT"));
+  support::SendKeys(terminal, {"y"});
   ASSERT_TRUE(support::WaitForText(terminal, "Process is complete!")) << support::CapturePane(terminal);
   support::SendKeys(terminal, {"Space"});
   int exitCode = -1;
@@ -107,7 +114,8 @@ TEST(ProcessJourney, MovedDeletedAndClearedAreasReachEveryHostFile) {
                          WithSet(RecordOf(levels, host::kSecurityLevelRecordSize, 2), download, {1, 2, 3})}));
   EXPECT_FALSE(PathExists(home.path + "SECLEVEL.DVT"));
 
-  // Counts: four areas remain; the empty file database holds no records.
+  // Counts: four areas remain; the new, empty file database holds no records.
+  EXPECT_EQ(ReadFileBytes(home.path + "ALLFILES.DAT").size(), 297u);
   std::vector<uint8_t> newMakewild = makewild;
   platform::WriteU16(newMakewild.data() + host::kMakewildAreaCountOffset, 4);
   EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT"), newMakewild);

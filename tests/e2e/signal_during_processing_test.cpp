@@ -67,6 +67,9 @@ struct LargeHost {
     support::SendKeys(terminal, {"M-d"});
     if (!support::WaitForText(terminal, "(*D)")) return 0;
     support::SendKeys(terminal, {"F10"});
+    // The host has no ALLFILES yet: processing makes it, once asked.
+    if (!support::WaitForText(terminal, "Create Request")) return 0;
+    support::SendKeys(terminal, {"y"});
     if (!support::WaitForText(terminal, "Standby....Processing Changes!")) return 0;
     return support::ProgramPid(terminal);
   }

@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 #include "engine_fixture.h"
 #include "isam/calls/call_protocol.h"
 #include "platform/dos_error.h"
 #include "platform/little_endian.h"
+#include "support/file_times.h"
 
 namespace isam_test {
 namespace {
@@ -252,6 +256,9 @@ TEST_F(DatabaseFilesTest, EveryOpenFailureIsUndone) {
 
 TEST_F(DatabaseFilesTest, EveryCreateFailureLeavesNoFiles) {
   for (long nth = 1;; ++nth) {
+    // Each attempt where nothing of the database is (a create never goes
+    // over what is there, test below).
+    for (const char* name : {"DB.DAT", "DB.IX"}) std::remove(Name(name).c_str());
     platform::ArmFileFault(nth, platform::kDosGeneralFailure);
     IsamCreate(Name(), 297, 6, kSixKeys);
     bool fired = platform::FileFaultFired();
@@ -263,6 +270,61 @@ TEST_F(DatabaseFilesTest, EveryCreateFailureLeavesNoFiles) {
   }
   EXPECT_TRUE(IsamStatus.ok);
   EXPECT_EQ(Bytes("DB.IX").size(), 7414u);
+}
+
+// A symbolic link at the name of the data or index file: the create's
+// erasure removes the link, never its target. When the link is still there
+// as the file is made (the erasure failed, or someone put it back at once),
+// the create fails and writes nothing through it.
+TEST_F(DatabaseFilesTest, CreateNeverWritesThroughALinkAtAFileName) {
+  const std::vector<uint8_t> target = {'k', 'e', 'e', 'p'};
+  for (const char* name : {"DB.DAT", "DB.IX"}) {
+    SCOPED_TRACE(name);
+    for (const char* old : {"DB.DAT", "DB.IX", "TARGET"}) std::remove(Name(old).c_str());
+    support::WriteFileBytes(Name("TARGET"), target);
+    ASSERT_EQ(symlink(Name("TARGET").c_str(), Name(name).c_str()), 0);
+    platform::ArmFileFault(1, platform::kDosAccessDenied, name);  // its erasure
+    IsamCreate(Name(), 297, 6, kSixKeys);
+    EXPECT_FALSE(IsamStatus.ok);
+    EXPECT_EQ(Bytes("TARGET"), target);
+    EXPECT_TRUE(std::filesystem::is_symlink(Name(name)));
+    EXPECT_EQ(support::PathExists(Name("DB.DAT")), std::string(name) == "DB.DAT") << "a made file was left";
+    platform::DisarmFileFault();
+    IsamCreate(Name(), 297, 6, kSixKeys);
+    EXPECT_TRUE(IsamStatus.ok);
+    EXPECT_EQ(Bytes("TARGET"), target);
+    EXPECT_FALSE(std::filesystem::is_symlink(Name(name)));
+  }
+}
+
+// Opening and reading a database and closing it writes nothing: every byte
+// and every modification time stay. A change writes back, flag 0 again.
+TEST_F(DatabaseFilesTest, CloseWritesBackOnlyWhatTheOpenChanged) {
+  CreateSixKeys();
+  Open();
+  int32_t reference = 0;
+  uint8_t record[297] = {'A'};
+  RecordAdd(file, reference, record);
+  IndexAdd(file, 1, reference, "A");
+  ASSERT_TRUE(IsamStatus.ok);
+  IsamClose(file);
+  support::BackdateEntriesIn(dir.path);
+  const auto before = support::EntryStatesIn(dir.path);
+  Open();
+  IndexFind(file, 1, reference, "A");
+  RecordGet(file, reference, record, false);
+  ASSERT_TRUE(IsamStatus.ok);
+  IsamClose(file);
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(support::EntryStatesIn(dir.path), before);
+
+  Open();
+  IndexDelete(file, 1, reference, "A");
+  ASSERT_TRUE(IsamStatus.ok);
+  IsamClose(file);
+  EXPECT_NE(Bytes("DB.IX"), before.at("DB.IX").bytes);
+  EXPECT_EQ(Bytes("DB.DAT")[20], 0);
+  EXPECT_NE(support::EntryStatesIn(dir.path).at("DB.DAT").modifiedNs, before.at("DB.DAT").modifiedNs);
 }
 
 TEST_F(DatabaseFilesTest, ClosedDatabaseIsNoLongerUsable) {

@@ -30,13 +30,19 @@ void CloseDatabase(IsamFile*& file) {
     if (!IsamStatus.ok) return SetFailure(kCloseUnlockFailed);
   }
   if (IsSingleUser(database) && !database.journalMode && !database.readOnly) {
+    // Only what this process changed is written back (changed pages and key
+    // headers, and the data file's header once a change marked it): a
+    // database that no call changed keeps every byte and its modification
+    // time.
     if (database.keyCount > 0) {
       FlushPages(database, true);
       if (IsamStatus.ok) FlushKeyHeaders(database);
       if (!IsamStatus.ok) return;
     }
-    WriteKeyHeader(database, 0);  // flag 0, unless a change failed part-way
-    if (!IsamStatus.ok) return;
+    if (database.modified || database.changeFailed || database.keys[0].headerDirty) {
+      WriteKeyHeader(database, 0);  // flag 0, unless a change failed part-way
+      if (!IsamStatus.ok) return;
+    }
   }
   bool closeFailed = false;
   DetachNetState(database);

@@ -20,7 +20,8 @@ void EraseQuietly(const std::string& path) {
 }
 
 // Closes (when open) and erases a file a failed create made, keeping the
-// failure's code.
+// failure's code. Only a file this create made: whatever stood in the way of
+// FileCreate is not touched.
 void Abandon(EngineFile& file) {
   IsamStatusRecord failure = IsamStatus;
   if (file.handle >= 0) FileClose(file);
@@ -28,9 +29,10 @@ void Abandon(EngineFile& file) {
   IsamStatus = failure;
 }
 
-void CreateDataFile(IsamFile& file, int32_t recordLength) {
+// Both return whether the file was made (a later step may still have failed).
+bool CreateDataFile(IsamFile& file, int32_t recordLength) {
   FileCreate(file.dataFile);
-  if (!IsamStatus.ok) return;
+  if (!IsamStatus.ok) return false;
   KeyDescriptor& entry = file.keys[0];
   entry.freeHead = -1;
   entry.freeCount = 0;
@@ -40,13 +42,15 @@ void CreateDataFile(IsamFile& file, int32_t recordLength) {
   FileZeroAt(file.dataFile, 0, static_cast<uint32_t>(recordLength));
   if (IsamStatus.ok) WriteKeyHeader(file, 0);
   if (IsamStatus.ok) FileClose(file.dataFile);
+  return true;
 }
 
-void CreateIndexFile(IsamFile& file, const KeySpec* keyTable) {
+bool CreateIndexFile(IsamFile& file, const KeySpec* keyTable) {
   FileCreate(file.indexFile);
-  if (!IsamStatus.ok) return;
+  if (!IsamStatus.ok) return false;
   CreateKeyLayout(file, keyTable);
   if (IsamStatus.ok) FileClose(file.indexFile);
+  return true;
 }
 
 void CreateDatabase(std::string_view name, int32_t recordLength, uint16_t keyCount, const KeySpec* keyTable) {
@@ -73,13 +77,13 @@ void CreateDatabase(std::string_view name, int32_t recordLength, uint16_t keyCou
   }
   AssignFileName(file->dataFile, MakeFileName(parts.dataPart, "DAT"));
   AssignFileName(file->indexFile, MakeFileName(parts.indexPart, "IX"));
-  CreateDataFile(*file, recordLength);
+  const bool dataMade = CreateDataFile(*file, recordLength);
   if (!IsamStatus.ok) {
-    Abandon(file->dataFile);
+    if (dataMade) Abandon(file->dataFile);
   } else if (keyCount > 0) {
-    CreateIndexFile(*file, keyTable);
+    const bool indexMade = CreateIndexFile(*file, keyTable);
     if (!IsamStatus.ok) {
-      Abandon(file->indexFile);
+      if (indexMade) Abandon(file->indexFile);
       Abandon(file->dataFile);
     }
   }

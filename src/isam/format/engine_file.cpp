@@ -68,7 +68,7 @@ void AssignFileName(EngineFile& file, std::string_view path) {
 
 void FileCreate(EngineFile& file) {
   int handle = -1;
-  const int error = platform::OsCreate(file.path, handle);
+  const int error = platform::OsCreateNew(file.path, 0666, handle);
   TakeCreated(file, error, handle);
 }
 

@@ -31,9 +31,11 @@ void AssignFileName(EngineFile& file, std::string_view path);
 constexpr uint32_t kTransferChunk = 65520;
 constexpr uint32_t kZeroChunk = 1536;
 
+// Both create a file that is not there yet, never over or through anything
+// already at its name (a symbolic link, even one that leads nowhere). For
+// FileCreate that is a failure (10140, as access denied); FileCreateNew
+// returns false with the status ok, leaving it as it is.
 void FileCreate(EngineFile& file);
-// Creates the file only when nothing is there yet: false, with the status
-// ok, when something is (then it is left as it is).
 bool FileCreateNew(EngineFile& file);
 void FileOpen(EngineFile& file, bool shared, bool readOnly);
 void FileClose(EngineFile& file);
