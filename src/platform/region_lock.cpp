@@ -14,20 +14,30 @@ namespace platform {
 
 namespace {
 
-// F_OFD_SETLK wants l_pid 0; a descriptor open for reading only can hold a
-// read lock only.
-int SetLock(int handle, short type, int64_t offset, int64_t length) {
+// The range as the open-file-description lock calls take it: they want
+// l_pid 0.
+struct flock LockRange(short type, int64_t offset, int64_t length) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = offset;
   range.l_len = length;
   range.l_pid = 0;
+  return range;
+}
+
+int LockCall(int handle, int command, struct flock& range) {
   int result;
   do {
-    result = ::fcntl(handle, F_OFD_SETLK, &range);
+    result = ::fcntl(handle, command, &range);
   } while (result != 0 && errno == EINTR);
-  if (result == 0) return 0;
+  return result;
+}
+
+// A descriptor open for reading only can hold a read lock only.
+int SetLock(int handle, short type, int64_t offset, int64_t length) {
+  struct flock range = LockRange(type, offset, length);
+  if (LockCall(handle, F_OFD_SETLK, range) == 0) return 0;
   if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
   return DosErrorFromErrno(errno, {}, false);
 }
@@ -59,16 +69,8 @@ int OsWriteLockRange(int handle, int64_t offset, int64_t length) {
 
 bool OsFindLockHeld(int handle, int64_t offset, int64_t length, int64_t& lockStart) {
   if (length <= 0) return false;
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = offset;
-  range.l_len = length;
-  range.l_pid = 0;
-  int result;
-  do {
-    result = ::fcntl(handle, F_OFD_GETLK, &range);
-  } while (result != 0 && errno == EINTR);
+  struct flock range = LockRange(F_WRLCK, offset, length);
+  const int result = LockCall(handle, F_OFD_GETLK, range);
   if (result != 0 || range.l_type == F_UNLCK) return false;
   lockStart = range.l_start;
   return true;
