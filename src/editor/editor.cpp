@@ -23,9 +23,11 @@ const ui::WindowSpec kListWindow{1, 2, 80, 24, true, 0x1F, 0x1F, 0x2F, ""};
 
 // ESC: true when the editor is to end without processing. Asks first when
 // something is tagged or changed.
-bool Quits() { return (tagList.count == 0 && !host::listChanged) || ExitRequested(); }
+bool Quits() { return !SomethingToLose() || ExitRequested(); }
 
 }  // namespace
+
+bool SomethingToLose() { return tagList.count != 0 || host::listChanged; }
 
 void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeySpace, kTag);

@@ -20,6 +20,10 @@ void RegisterEditorKeys();
 // nothing changed), false when the operator quit.
 bool RunEditor();
 
+// True while quitting would lose something: an area is tagged, or the list
+// was changed (areas moved or marked). ESC then asks first.
+bool SomethingToLose();
+
 // " Memory: " + free kilobytes + "k " at column 66 of row 24, white on blue.
 // The figure is the notional heap's free memory, capped at 9999 kB so the
 // text ends by column 80.
