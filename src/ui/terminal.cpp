@@ -39,6 +39,7 @@ struct TerminalState {
   volatile sig_atomic_t active = 0;
   Cell shown[kScreenRows][kScreenColumns];
   bool shownValid = false;  // false: the next Show draws every cell
+  bool drawnOn = false;     // something was drawn since full-screen mode started
   short pairOf[16][8] = {};  // colour pair per (foreground, background), 0 = not made yet
   short nextPair = 1;
   int readFailures = 0;
@@ -104,6 +105,7 @@ void ShowTooSmallNotice() {
   for (const std::string& line : lines) mvaddnstr(row++, 0, line.c_str(), COLS);
   curs_set(0);
   terminal.shownValid = false;
+  terminal.drawnOn = true;
   refresh();
 }
 
@@ -124,6 +126,7 @@ void ShowModel() {
     }
   }
   terminal.shownValid = true;
+  terminal.drawnOn = true;
   if (CursorHidden()) {
     curs_set(0);
   } else {
@@ -248,6 +251,7 @@ TerminalStart StartTerminal() {
   set_escdelay(kEscapeDelayMs);
   if (has_colors()) start_color();
   terminal.shownValid = false;
+  terminal.drawnOn = false;
   terminal.nextPair = 1;
   std::memset(terminal.pairOf, 0, sizeof terminal.pairOf);
   InstallKeySource(&terminalKeys);
@@ -264,7 +268,7 @@ void EndTerminal() {
   terminal.active = 0;
   curs_set(1);
   endwin();
-  ClearScreenLeftDrawn();
+  if (terminal.drawnOn) ClearScreenLeftDrawn();
   fflush(stdout);
   InstallKeySource(nullptr);
 }

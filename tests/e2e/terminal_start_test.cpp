@@ -39,13 +39,33 @@ TEST(TerminalStart, WithoutAHomeDirectoryNoTerminalIsNeeded) {
   support::TempDir work, home;
   Ended closing = RunWithoutTerminal(work.path, "");
   EXPECT_EQ(closing.exitCode, 0);
-  EXPECT_EQ(closing.output, "Thanks for using Dovetal v1.07!\n");
+  EXPECT_EQ(closing.output.rfind("dovetal: no home directory was given", 0), 0u) << closing.output;
+  EXPECT_TRUE(closing.output.ends_with("WCHOME.\nThanks for using Dovetal v1.07!\n")) << closing.output;
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
 
   // With one, the program needs its terminal and starts nothing.
   Ended refused = RunWithoutTerminal(work.path, "'" + home.path + "'");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.output, "Dovetal runs in a terminal: its standard input and output must be a terminal.\n");
+}
+
+// In a terminal the notice stands before the closing line, also on one
+// without an alternate screen, where the main screen was drawn over it.
+TEST(TerminalStart, WithoutAHomeDirectoryTheNoticeStaysOnTheTerminal) {
+  for (const char* type : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(type);
+    support::TempDir work;
+    support::TmuxTerminal terminal;
+    support::TmuxOptions options;
+    options.environment = {{"TERM", type}};
+    ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY}, work.path, options));
+    int exitCode = -1;
+    ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    const std::string screen = support::CapturePane(terminal);
+    EXPECT_EQ(screen.rfind("dovetal: no home directory was given", 0), 0u) << screen;
+    EXPECT_TRUE(screen.ends_with("WCHOME.\nThanks for using Dovetal v1.07!")) << screen;
+  }
 }
 
 TEST(TerminalStart, AnUnknownTerminalTypeIsNamed) {
