@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "host/program_values.h"
+#include "editor/area_search.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_items.h"
 #include "editor/help_window.h"
@@ -15,7 +16,20 @@ namespace editor {
 
 namespace {
 
-enum Command { kTag = 1, kInsert, kDelete, kClear, kProcess, kProcessAsking, kHelp, kPreview };
+enum Command {
+  kTag = 1,
+  kInsert,
+  kInsertAfter,
+  kDelete,
+  kClear,
+  kProcess,
+  kProcessAsking,
+  kHelp,
+  kPreview,
+  kSearch,
+  kSearchAgain,
+  kSearchNext,
+};
 
 // The whole screen between the title and the key bar: 78 x 21 inside, two
 // items of 39 columns per row, 42 items a page.
@@ -32,6 +46,7 @@ bool SomethingToLose() { return tagList.count != 0 || host::listChanged; }
 void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeySpace, kTag);
   ui::BindPickKey(ui::kKeyAltI, kInsert);
+  ui::BindPickKey(ui::kKeyAltA, kInsertAfter);
   ui::BindPickKey(ui::kKeyAltD, kDelete);
   ui::BindPickKey(ui::kKeyAltC, kClear);
   ui::BindPickKey(ui::kKeyF10, kProcess);
@@ -42,6 +57,10 @@ void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeyF1, kHelp);
   ui::BindPickKey(ui::kKeyQuestionMark, kHelp);
   ui::BindPickKey(ui::kKeyF2, kPreview);
+  ui::BindPickKey(ui::kKeySlash, kSearch);
+  ui::BindPickKey(ui::kKeyF3, kSearchAgain);
+  ui::BindPickKey('n', kSearchNext);
+  ui::BindPickKey('N', kSearchNext);
   ui::UnbindPickKey(ui::kKeyEnter);
 }
 
@@ -50,6 +69,7 @@ bool RunEditor() {
   host::listChanged = false;
   EmptyTagList();
   ForgetItemPosition();
+  ForgetSearch();
   ui::PickList list;
   list.itemText = ItemText;
   list.itemCount = ItemCount();
@@ -69,12 +89,16 @@ bool RunEditor() {
       switch (result.command) {
         case kTag: ToggleTag(list); break;
         case kInsert: InsertTagged(list); break;
+        case kInsertAfter: InsertTaggedAfter(list); break;
         case kDelete: ToggleDelete(list); break;
         case kClear: ToggleClear(list); break;
         case kProcess: process = true; break;
         case kProcessAsking: process = ProcessRequested(); break;
         case kHelp: ShowHelp(); break;
         case kPreview: ShowPreview(); break;
+        case kSearch: StartSearch(list); break;
+        case kSearchAgain: SearchAgain(list); break;
+        case kSearchNext: SearchNext(list); break;
       }
     }
     ShowMemoryFigure();
