@@ -115,7 +115,7 @@ TEST(TerminalStart, AHomeDirectoryInUtf8IsShownAsItsCharacters) {
   }
 }
 
-// Every navigation key and F1, F2 and F10, sent as tmux sends them, whatever
+// Every navigation key and F1, F2, F3 and F10, sent as tmux sends them, whatever
 // the terminal description holds (vt100 has no PgUp, PgDn, Home, End or F10;
 // linux has other F1 to F5). Space tags the highlighted area and moves on,
 // so each tag number shows where the highlight was.
@@ -147,6 +147,9 @@ TEST_P(TerminalKeysTest, EveryNavigationKeyMovesTheHighlight) {
       {{"Escape", "F2"}, " Preview: what F10 will do "},
       // With modifiers: the plain keys.
       {{"Escape", "S-Down", "C-Right", "C-Right", "C-Right", "Space"}, "( 9)  7. Area 7"},
+      // F3 before any search asks for a name, on row 25.
+      {{"F3", "4", "4"}, "Find area: 44"},
+      {{"Enter", "Space"}, "(10) 44. Area 44"},
   };
   for (const Step& step : steps) {
     support::SendKeys(terminal, step.keys);
