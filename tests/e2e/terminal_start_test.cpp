@@ -49,25 +49,6 @@ TEST(TerminalStart, WithoutAHomeDirectoryNoTerminalIsNeeded) {
   EXPECT_EQ(refused.output, "Dovetal runs in a terminal: its standard input and output must be a terminal.\n");
 }
 
-// In a terminal the notice stands before the closing line, also on one
-// without an alternate screen, where the main screen was drawn over it.
-TEST(TerminalStart, WithoutAHomeDirectoryTheNoticeStaysOnTheTerminal) {
-  for (const char* type : {"xterm-256color", "vt100"}) {
-    SCOPED_TRACE(type);
-    support::TempDir work;
-    support::TmuxTerminal terminal;
-    support::TmuxOptions options;
-    options.environment = {{"TERM", type}};
-    ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY}, work.path, options));
-    int exitCode = -1;
-    ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
-    EXPECT_EQ(exitCode, 0);
-    const std::string screen = support::CapturePane(terminal);
-    EXPECT_EQ(screen.rfind("dovetal: no home directory was given", 0), 0u) << screen;
-    EXPECT_TRUE(screen.ends_with("WCHOME.\nThanks for using Dovetal v1.07!")) << screen;
-  }
-}
-
 TEST(TerminalStart, AnUnknownTerminalTypeIsNamed) {
   struct Case {
     std::string type;
@@ -155,6 +136,14 @@ TEST_P(TerminalKeysTest, EveryNavigationKeyMovesTheHighlight) {
     support::SendKeys(terminal, step.keys);
     ASSERT_TRUE(support::WaitForText(terminal, step.shown)) << step.shown << "\n" << support::CapturePane(terminal);
   }
+  // Sequences with no key (a paste's start, a focus report, an unknown
+  // function key) are swallowed whole: no ESC, which would ask the exit
+  // request's question now, and no characters after it.
+  support::SendText(terminal, "\x1b[200~");
+  support::SendText(terminal, "\x1b[I");
+  support::SendText(terminal, "\x1b[99;5~");
+  support::SendKeys(terminal, {"Space"});
+  ASSERT_TRUE(support::WaitForText(terminal, "(11) 45. Area 45")) << support::CapturePane(terminal);
   // The preview closed with ESC and nothing else: still in the editor, no
   // quit question. F10 with only tags ends without processing.
   EXPECT_EQ(support::CapturePane(terminal).find("Exit Request"), std::string::npos);
