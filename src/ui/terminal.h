@@ -9,8 +9,8 @@ namespace ui {
 
 enum class TerminalStart {
   kStarted,
-  kNotATerminal,  // standard input or output is not a terminal
-  kUnknownType,   // the terminal library does not know the terminal type TERM names
+  kNotATerminal,       // standard input or output is not a terminal
+  kUnknownType,        // the terminal library does not know the terminal type TERM names
   kCannotPlaceCursor,  // the terminal type TERM names cannot place the cursor ("dumb")
 };
 
@@ -28,7 +28,9 @@ TerminalStart StartTerminal();
 void SetTooSmallQuit(void (*quit)(), bool (*somethingToLose)());
 
 // Leaves full-screen mode and uninstalls the key source; does nothing when
-// the terminal is not in full-screen mode. Safe to call more than once.
+// the terminal is not in full-screen mode. Safe to call more than once. A
+// terminal without an alternate screen that was drawn on is cleared, so the
+// closing lines do not stand under the last screen.
 void EndTerminal();
 
 }  // namespace ui
