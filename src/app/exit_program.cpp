@@ -2,7 +2,9 @@
 #include "app/run_summary.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "app/usage.h"
 #include "filedb/file_database.h"
+#include "host/program_values.h"
 #include "isam/engine.h"
 #include "ui/screen.h"
 
@@ -14,6 +16,7 @@ void ExitProgram() {
   isam::IsamExit();
   ui::RestoreCursor();
   ui::SetAttribute(savedAttribute);
+  if (host::homeDir.empty()) SayNoHomeDirectory();
   for (const std::string& line : RunSummaryLines()) ConsoleLine(line);
   ConsoleLine("Thanks for using Dovetal v1.07!");
   if (errorsOccurred) {

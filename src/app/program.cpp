@@ -88,9 +88,9 @@ void SetUpMemory() {
   editor::EmptyTagList();
   // Until processing starts nothing is written: ESC in a terminal too small
   // to show the editor may end the program.
-  ui::SetTooSmallQuit(ExitProgram);
+  ui::SetTooSmallQuit(ExitProgram, editor::SomethingToLose);
   bool process = editor::RunEditor();
-  ui::SetTooSmallQuit(nullptr);
+  ui::SetTooSmallQuit(nullptr, nullptr);
   if (process && host::listChanged) ProcessChanges();
   ExitProgram();
 }
@@ -113,6 +113,8 @@ std::string CannotStartMessage(ui::TerminalStart start) {
     return "Dovetal runs in a terminal: its standard input and output must be a terminal.";
   const std::string type = platform::GetEnvironment("TERM");
   if (type.empty()) return "Dovetal cannot start: the terminal type is unknown (TERM is not set).";
+  if (start == ui::TerminalStart::kCannotPlaceCursor)
+    return "Dovetal cannot start: the terminal type \"" + ui::LinuxTextForConsole(type) + "\" (TERM) cannot place the cursor.";
   return "Dovetal cannot start: the terminal type \"" + ui::LinuxTextForConsole(type) + "\" (TERM) is unknown.";
 }
 

@@ -3,8 +3,8 @@
 namespace app {
 
 // Returned when standard input or output is not a terminal, or its type is
-// unknown to the terminal library: the program needs one (unless there is no
-// home directory) and starts nothing.
+// unknown to the terminal library or cannot place the cursor: the program
+// needs one (unless there is no home directory) and starts nothing.
 constexpr int kNoTerminalExitCode = 1;
 
 int RunProgram(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include "app/home_dir.h"
 #include "host/program_identity.h"
 #include "platform/command_line.h"
+#include "ui/terminal.h"
 
 namespace app {
 
@@ -34,6 +35,10 @@ constexpr const char* kUsage =
     "  DOVETAL_DRIVE_X  the Linux directory that stands for drive X: in host paths\n"
     "  DOVETAL_LOG      where the action log DOVETAL.LOG goes (a file or a directory)\n"
     "  DOVETAL_PAGE_FRAMES  index pages kept in memory, 8 to 65535 (default 65535)\n"
+    "  DOVETAL_STATION  Dovetal's station number when the file database is shared\n"
+    "                   with the host's nodes, 1 to 250 (default 1)\n"
+    "  TERM             the terminal type; LANG, LC_ALL and LC_CTYPE the locale\n"
+    "  DOVETAL_TEST_FILE_TRACE, DOVETAL_TEST_KILL_AT  for the tests only\n"
     "\n"
     "Options:\n"
     "  --undo           undo the last processing run (asks first)\n"
@@ -49,6 +54,9 @@ int AnswerBeforeStart(int argc, char** argv) {
   std::string version = std::string(host::kProgramTitle) + "\n" + std::string(host::kCopyrightNotice);
   int answered = platform::AnswerStandardOptions(line, "dovetal", kUsage, version);
   if (answered >= 0) return answered;
+  if (line.operands.size() > 1)
+    return platform::ReportUsageError("dovetal", kUsage,
+                                      "one home directory at most: \"" + line.operands[1] + "\" is one too many");
   std::string home = ChooseHomeDir(argc, argv);
   if (home.size() > kHomeDirMaxLength) {
     std::fprintf(stderr, "dovetal: the home directory is %zu characters long; at most %zu fit in the system's paths.\n",
@@ -56,6 +64,14 @@ int AnswerBeforeStart(int argc, char** argv) {
     return platform::kUsageErrorExitCode;
   }
   return -1;
+}
+
+void SayNoHomeDirectory() {
+  ui::EndTerminal();
+  std::fputs("dovetal: no home directory was given, so there is nothing to do. Name the host's\n"
+             "home directory (where MAKEWILD.DAT and FILEAREA.DAT live) as the argument,\n"
+             "dovetal /srv/bbs, or in the environment variable WCHOME.\n",
+             stderr);
 }
 
 }  // namespace app

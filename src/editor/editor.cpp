@@ -3,6 +3,7 @@
 #include "filedb/file_database.h"
 #include "host/host_config.h"
 #include "host/program_values.h"
+#include "editor/area_search.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_items.h"
 #include "editor/help_window.h"
@@ -19,7 +20,20 @@ namespace editor {
 
 namespace {
 
-enum Command { kTag = 1, kInsert, kDelete, kClear, kProcess, kProcessAsking, kHelp, kPreview };
+enum Command {
+  kTag = 1,
+  kInsert,
+  kInsertAfter,
+  kDelete,
+  kClear,
+  kProcess,
+  kProcessAsking,
+  kHelp,
+  kPreview,
+  kSearch,
+  kSearchAgain,
+  kSearchNext,
+};
 
 // The whole screen between the title and the key bar: 78 x 21 inside, two
 // items of 39 columns per row, 42 items a page.
@@ -27,7 +41,7 @@ const ui::WindowSpec kListWindow{1, 2, 80, 24, true, 0x1F, 0x1F, 0x2F, ""};
 
 // ESC: true when the editor is to end without processing. Asks first when
 // something is tagged or changed.
-bool Quits() { return (tagList.count == 0 && !host::listChanged) || ExitRequested(); }
+bool Quits() { return !SomethingToLose() || ExitRequested(); }
 
 // The directory MAKEWILD.DAT names for ALLFILES: host text, but for the home
 // directory in it.
@@ -37,9 +51,12 @@ std::string DatabaseDirOnScreen() {
 
 }  // namespace
 
+bool SomethingToLose() { return tagList.count != 0 || host::listChanged; }
+
 void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeySpace, kTag);
   ui::BindPickKey(ui::kKeyAltI, kInsert);
+  ui::BindPickKey(ui::kKeyAltA, kInsertAfter);
   ui::BindPickKey(ui::kKeyAltD, kDelete);
   ui::BindPickKey(ui::kKeyAltC, kClear);
   ui::BindPickKey(ui::kKeyF10, kProcess);
@@ -50,6 +67,10 @@ void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeyF1, kHelp);
   ui::BindPickKey(ui::kKeyQuestionMark, kHelp);
   ui::BindPickKey(ui::kKeyF2, kPreview);
+  ui::BindPickKey(ui::kKeySlash, kSearch);
+  ui::BindPickKey(ui::kKeyF3, kSearchAgain);
+  ui::BindPickKey('n', kSearchNext);
+  ui::BindPickKey('N', kSearchNext);
   ui::UnbindPickKey(ui::kKeyEnter);
 }
 
@@ -58,6 +79,7 @@ bool RunEditor() {
   host::listChanged = false;
   EmptyTagList();
   ForgetItemPosition();
+  ForgetSearch();
   ui::PickList list;
   list.itemText = ItemText;
   list.itemCount = ItemCount();
@@ -77,12 +99,16 @@ bool RunEditor() {
       switch (result.command) {
         case kTag: ToggleTag(list); break;
         case kInsert: InsertTagged(list); break;
+        case kInsertAfter: InsertTaggedAfter(list); break;
         case kDelete: ToggleDelete(list); break;
         case kClear: ToggleClear(list); break;
         case kProcess: process = true; break;
         case kProcessAsking: process = ProcessRequested(); break;
         case kHelp: ShowHelp(); break;
         case kPreview: ShowPreview(); break;
+        case kSearch: StartSearch(list); break;
+        case kSearchAgain: SearchAgain(list); break;
+        case kSearchNext: SearchNext(list); break;
       }
     }
     // Processing creates a missing ALLFILES: only once the operator agreed.

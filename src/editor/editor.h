@@ -4,10 +4,12 @@
 // host::listChanged; it writes nothing to disk.
 //
 // Keys in the list: Space tag/untag, Alt-I insert the tagged areas before the
-// current one, Alt-D delete mark, Alt-C clear mark, F10 process, Ctrl-P or
-// Alt-0 process after a question, F2 preview, F1 or ? help, ESC quit (asking
-// first when something is tagged or changed); Enter does nothing; arrows,
-// PgUp, PgDn, Home and End move the highlight.
+// current one, Alt-A after it, Alt-D delete mark, Alt-C clear mark, F10
+// process, Ctrl-P or Alt-0 process after a question, F2 preview, / find an
+// area by name, n or F3 the next match (F3 asks first when nothing was
+// searched), F1 or ? help, ESC quit (asking first when something is tagged
+// or changed); Enter does nothing; arrows, PgUp, PgDn, Home and End move the
+// highlight.
 namespace editor {
 
 // The screen behind everything: hatched blue, the title on row 1, the key
@@ -19,6 +21,10 @@ void RegisterEditorKeys();
 // True for F10 (process; also when the list window cannot be opened, with
 // nothing changed), false when the operator quit.
 bool RunEditor();
+
+// True while quitting would lose something: an area is tagged, or the list
+// was changed (areas moved or marked). ESC then asks first.
+bool SomethingToLose();
 
 // " Memory: " + free kilobytes + "k " at column 66 of row 24, white on blue.
 // The figure is the notional heap's free memory, capped at 9999 kB so the

@@ -53,18 +53,31 @@ void ToggleDelete(ui::PickList& list) { ToggleMark(list, &host::AreaNode::delete
 
 void ToggleClear(ui::PickList& list) { ToggleMark(list, &host::AreaNode::cleared, &host::AreaNode::deleted); }
 
-void InsertTagged(ui::PickList& list) {
+namespace {
+
+// What both inserts check first: something must be tagged (every insert with
+// tags sets listChanged, a refused one too) and the target must not be. The
+// target, or nullptr when the insert is refused.
+host::AreaNode* InsertTarget(const ui::PickList& list) {
   if (tagList.count == 0) {
     ShowNothingTaggedError();
-    return;
+    return nullptr;
   }
   host::listChanged = true;
   host::AreaNode* target = ItemArea(list.current);
-  if (!target) return;
+  if (!target) return nullptr;
   if (target->tagged) {
     ShowTaggedTargetError();
-    return;
+    return nullptr;
   }
+  return target;
+}
+
+}  // namespace
+
+void InsertTagged(ui::PickList& list) {
+  host::AreaNode* target = InsertTarget(list);
+  if (!target) return;
   for (int slot = 0; slot < tagList.count; ++slot) {
     host::AreaNode& moving = *tagList.slots[slot];
     host::UnlinkArea(host::areaTable, moving);
@@ -72,6 +85,21 @@ void InsertTagged(ui::PickList& list) {
   }
   EmptyTagList();
   ForgetItemPosition();
+}
+
+void InsertTaggedAfter(ui::PickList& list) {
+  host::AreaNode* target = InsertTarget(list);
+  if (!target) return;
+  host::AreaNode* last = target;
+  for (int slot = 0; slot < tagList.count; ++slot) {
+    host::AreaNode& moving = *tagList.slots[slot];
+    host::UnlinkArea(host::areaTable, moving);
+    host::LinkAreaAfter(host::areaTable, moving, *last);
+    last = &moving;
+  }
+  EmptyTagList();
+  ForgetItemPosition();
+  list.current = ItemNumber(*target);
 }
 
 }  // namespace editor

@@ -19,5 +19,9 @@ void ToggleClear(ui::PickList& list);
 // empty tag list, or a tagged target, an error window and no change; every
 // Alt-I with tags sets listChanged, a refused one too.
 void InsertTagged(ui::PickList& list);
+// Alt-A: the same, but the tagged areas go, in tag order, right after the
+// current area (so that they can go behind the last one), and the highlight
+// stays on that area; the same errors.
+void InsertTaggedAfter(ui::PickList& list);
 
 }  // namespace editor

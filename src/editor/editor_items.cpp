@@ -43,6 +43,13 @@ host::AreaNode* ItemArea(int item) {
 
 void ForgetItemPosition() { kept = {}; }
 
+int ItemNumber(const host::AreaNode& area) {
+  int item = 1;
+  for (const host::AreaNode* walk = host::areaTable.head; walk && item <= ItemCount(); walk = walk->next, ++item)
+    if (walk == &area) return item;
+  return 0;
+}
+
 std::string ItemText(int item) {
   const host::AreaNode* area = ItemArea(item);
   if (!area) return {};

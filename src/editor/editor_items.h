@@ -16,6 +16,8 @@ int ItemCount();
 host::AreaNode* ItemArea(int item);
 // Drops the kept starting point; called whenever the table is reordered.
 void ForgetItemPosition();
+// The item number of `area`, 0 when it is not one of the items.
+int ItemNumber(const host::AreaNode& area);
 
 // "(*D)", "(*C)", "( p)" for tag position p or "(  )"; then the item number
 // and ". " padded on the left to 5 characters; then the name (none for a

@@ -9,8 +9,8 @@ namespace editor {
 
 namespace {
 
-// 68 x 19 inside, over the middle of the list.
-const ui::WindowSpec kHelpWindow{6, 3, 75, 23, true, 0x1F, 0x1F, 0x2F, " Keys "};
+// 68 x 20 inside, over the middle of the list.
+const ui::WindowSpec kHelpWindow{6, 2, 75, 23, true, 0x1F, 0x1F, 0x2F, " Keys "};
 
 const std::vector<std::string> kHelpLines = {
     "",
@@ -19,8 +19,10 @@ const std::vector<std::string> kHelpLines = {
     " Space                 tag the area, or untag it",
     " Alt-I                 insert the tagged areas in front of the",
     "                       highlighted one",
+    " Alt-A                 insert the tagged areas after it",
     " Alt-D                 mark the area for deletion (again: unmark)",
     " Alt-C                 mark the area for clearing (again: unmark)",
+    " /, F3                 find an area by name; n, F3: the next one",
     " F2                    preview what F10 will do, and every file",
     "                       it will write",
     " F10                   process: carry the changes through the",

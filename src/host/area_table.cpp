@@ -45,6 +45,15 @@ void LinkAreaBefore(AreaTable& table, AreaNode& node, AreaNode& target) {
   ++table.count;
 }
 
+void LinkAreaAfter(AreaTable& table, AreaNode& node, AreaNode& target) {
+  node.prev = &target;
+  node.next = target.next;
+  if (target.next) target.next->prev = &node;
+  else table.tail = &node;
+  target.next = &node;
+  ++table.count;
+}
+
 std::vector<int> NewAreaNumbers(const AreaTable& table) {
   std::vector<int> numbers(table.storage.size() + 1, 0);
   int number = 0;

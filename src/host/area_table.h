@@ -43,6 +43,7 @@ AreaNode& AppendArea(AreaTable& table, std::string name);  // oldNumber = count 
 AreaNode* AreaAt(const AreaTable& table, int position);    // 1-based; nullptr past the end
 void UnlinkArea(AreaTable& table, AreaNode& node);
 void LinkAreaBefore(AreaTable& table, AreaNode& node, AreaNode& target);
+void LinkAreaAfter(AreaTable& table, AreaNode& node, AreaNode& target);
 
 // What processing does to the areas of a table: areas deleted, areas
 // cleared, and areas renumbered (neither deleted nor cleared, with a new

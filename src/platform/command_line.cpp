@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -10,6 +11,22 @@ namespace {
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
+}
+
+// The synopsis lines of `usage` that name operands: those before the first
+// empty line, but for the one of --help and --version, which the hint after
+// them names.
+std::string ShortUsage(std::string_view usage) {
+  std::string lines;
+  while (!usage.empty()) {
+    size_t end = usage.find('\n');
+    std::string_view line = usage.substr(0, end);
+    if (line.empty()) break;
+    if (line.find("--help") == std::string_view::npos) lines.append(line).append("\n");
+    if (end == std::string_view::npos) break;
+    usage.remove_prefix(end + 1);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -50,13 +67,16 @@ int AnswerStandardOptions(const CommandLine& line, std::string_view program, std
     Print(stdout, version);
     return 0;
   }
-  if (!line.unknownOption.empty()) {
-    std::fprintf(stderr, "%.*s: unknown option %s\n", static_cast<int>(program.size()), program.data(),
-                 line.unknownOption.c_str());
-    Print(stderr, usage);
-    return kUsageErrorExitCode;
-  }
+  if (!line.unknownOption.empty()) return ReportUsageError(program, usage, "unknown option " + line.unknownOption);
   return -1;
+}
+
+int ReportUsageError(std::string_view program, std::string_view usage, std::string_view problem) {
+  const std::string name(program);
+  std::string text = name + ": " + std::string(problem) + "\n" + ShortUsage(usage) + "Try '" + name +
+                     " --help' for more information.\n";
+  std::fputs(text.c_str(), stderr);
+  return kUsageErrorExitCode;
 }
 
 }  // namespace platform

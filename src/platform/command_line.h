@@ -29,10 +29,18 @@ bool HasOption(const CommandLine& line, std::string_view option);
 
 // What the program says to the standard options, before it touches any file:
 // --help prints `usage` on standard output (exit code 0), --version prints
-// `version` (0), an unknown option prints "PROGRAM: unknown option X" and the
-// usage on standard error (2). Returns the exit code, or -1 when the program
-// is to go on. Help wins over version, and both over an unknown option.
+// `version` (0), an unknown option is a usage error (below). Returns the exit
+// code, or -1 when the program is to go on. Help wins over version, and both
+// over an unknown option.
+//
+// `usage` begins with its synopsis: the lines up to the first empty one, the
+// first starting "Usage: ".
 int AnswerStandardOptions(const CommandLine& line, std::string_view program, std::string_view usage,
                           std::string_view version);
+
+// A usage error: "PROGRAM: PROBLEM" on standard error, then the synopsis of
+// `usage` without its --help line, and "Try 'PROGRAM --help' for more
+// information.". Returns kUsageErrorExitCode.
+int ReportUsageError(std::string_view program, std::string_view usage, std::string_view problem);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/failures.h"
 #include "ui/cp437.h"
@@ -34,9 +35,11 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 struct TerminalState {
   SCREEN* screen = nullptr;
   void (*tooSmallQuit)() = nullptr;
+  bool (*somethingToLose)() = nullptr;
   volatile sig_atomic_t active = 0;
   Cell shown[kScreenRows][kScreenColumns];
   bool shownValid = false;  // false: the next Show draws every cell
+  bool drawnOn = false;     // something was drawn since full-screen mode started
   short pairOf[16][8] = {};  // colour pair per (foreground, background), 0 = not made yet
   short nextPair = 1;
   int readFailures = 0;
@@ -81,18 +84,28 @@ void DrawCell(int column, int row, const Cell& cell) {
   mvadd_wch(OriginRow() + row - 1, OriginColumn() + column - 1, &drawn);
 }
 
+bool TooSmallEscapeQuits() {
+  return terminal.tooSmallQuit && !(terminal.somethingToLose && terminal.somethingToLose());
+}
+
 void ShowTooSmallNotice() {
   erase();
-  std::string lines[] = {
+  std::vector<std::string> lines = {
       "Dovetal needs a terminal of at least 80 columns and 25 rows.",
       "This one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
       "Please enlarge it; the screen comes back as soon as it fits.",
-      terminal.tooSmallQuit ? "ESC or Ctrl-C ends Dovetal; nothing has been written." : "",
   };
+  if (TooSmallEscapeQuits()) {
+    lines.push_back("ESC or Ctrl-C ends Dovetal; nothing has been written.");
+  } else if (terminal.tooSmallQuit) {
+    lines.push_back("Changes were made, so ESC and Ctrl-C do nothing here;");
+    lines.push_back("once it fits, ESC asks before the changes are lost.");
+  }
   int row = 0;
   for (const std::string& line : lines) mvaddnstr(row++, 0, line.c_str(), COLS);
   curs_set(0);
   terminal.shownValid = false;
+  terminal.drawnOn = true;
   refresh();
 }
 
@@ -113,6 +126,7 @@ void ShowModel() {
     }
   }
   terminal.shownValid = true;
+  terminal.drawnOn = true;
   if (CursorHidden()) {
     curs_set(0);
   } else {
@@ -124,8 +138,35 @@ void ShowModel() {
   refresh();
 }
 
-// Reads one key; ESC followed within the escape delay by a letter or digit is
-// one key (Alt+letter, ESC 0 as F10).
+// What follows an ESC, read within the escape delay until it makes a key,
+// a sequence to swallow, or a lone ESC. nullopt: nothing to hand on.
+std::optional<Key> ReadAfterEscape() {
+  std::wstring tail;
+  EscapeDecoding decoding;
+  timeout(kEscapeDelayMs);
+  while (decoding.outcome == EscapeOutcome::kNeedMore) {
+    wint_t next;
+    int kind = get_wch(&next);
+    if (kind == KEY_CODE_YES) {
+      // A key the terminal description knows, right after ESC: Alt with a
+      // cursor key is that key.
+      timeout(-1);
+      if (tail.empty() && next != KEY_RESIZE) return KeyFromKeypad(static_cast<int>(next));
+      ungetch(static_cast<int>(next));
+      decoding = DecodeEscapeTail(tail, true);
+      break;
+    }
+    if (kind == OK) tail.push_back(static_cast<wchar_t>(next));
+    decoding = DecodeEscapeTail(tail, kind != OK);
+  }
+  timeout(-1);
+  if (decoding.lastReadAgain) unget_wch(tail.back());
+  if (decoding.outcome == EscapeOutcome::kKey) return decoding.key;
+  if (decoding.outcome == EscapeOutcome::kEscape) return kKeyEscape;
+  return std::nullopt;
+}
+
+// Reads one key: a keypad code, a character, or what an ESC starts.
 Key ReadTerminalKey() {
   for (;;) {
     wint_t character;
@@ -145,22 +186,11 @@ Key ReadTerminalKey() {
       continue;
     }
     std::optional<Key> key;
-    if (kind == KEY_CODE_YES) {
-      key = KeyFromKeypad(static_cast<int>(character));
-    } else if (character == 27) {
-      timeout(kEscapeDelayMs);
-      wint_t next;
-      int nextKind = get_wch(&next);
-      timeout(-1);
-      if (nextKind == OK) key = KeyFromEscapeAnd(static_cast<wchar_t>(next));
-      if (!key && nextKind == OK) unget_wch(static_cast<wchar_t>(next));
-      if (!key && nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      if (!key) key = kKeyEscape;
-    } else {
-      key = KeyFromCharacter(static_cast<wchar_t>(character));
-    }
+    if (kind == KEY_CODE_YES) key = KeyFromKeypad(static_cast<int>(character));
+    else if (character == 27) key = ReadAfterEscape();
+    else key = KeyFromCharacter(static_cast<wchar_t>(character));
     if (TooSmall()) {  // keys wait until the screen can be seen; ESC may end the program
-      if (key == kKeyEscape && terminal.tooSmallQuit) terminal.tooSmallQuit();
+      if (key == kKeyEscape && TooSmallEscapeQuits()) terminal.tooSmallQuit();
       ShowModel();
       continue;
     }
@@ -194,7 +224,14 @@ TerminalStart StartTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TerminalStart::kNotATerminal;
   UseUtf8Locale();
   set_escdelay(kEscapeDelayMs);
-  if (!TerminalTypeKnown()) return TerminalStart::kUnknownType;
+  // Keys with modifiers that only extended descriptions name (ESC [1;5A)
+  // reach the program's own decoding, which takes them as the plain key.
+  use_extended_names(FALSE);
+  switch (CheckTerminalType()) {
+    case TerminalTypeFit::kFits: break;
+    case TerminalTypeFit::kUnknown: return TerminalStart::kUnknownType;
+    case TerminalTypeFit::kCannotPlaceCursor: return TerminalStart::kCannotPlaceCursor;
+  }
   terminal.screen = newterm(nullptr, stdout, stdin);
   if (!terminal.screen) return TerminalStart::kUnknownType;
   set_term(terminal.screen);
@@ -214,19 +251,24 @@ TerminalStart StartTerminal() {
   set_escdelay(kEscapeDelayMs);
   if (has_colors()) start_color();
   terminal.shownValid = false;
+  terminal.drawnOn = false;
   terminal.nextPair = 1;
   std::memset(terminal.pairOf, 0, sizeof terminal.pairOf);
   InstallKeySource(&terminalKeys);
   return TerminalStart::kStarted;
 }
 
-void SetTooSmallQuit(void (*quit)()) { terminal.tooSmallQuit = quit; }
+void SetTooSmallQuit(void (*quit)(), bool (*somethingToLose)()) {
+  terminal.tooSmallQuit = quit;
+  terminal.somethingToLose = somethingToLose;
+}
 
 void EndTerminal() {
   if (!terminal.active) return;
   terminal.active = 0;
   curs_set(1);
   endwin();
+  if (terminal.drawnOn) ClearScreenLeftDrawn();
   fflush(stdout);
   InstallKeySource(nullptr);
 }

@@ -9,8 +9,9 @@ namespace ui {
 
 enum class TerminalStart {
   kStarted,
-  kNotATerminal,  // standard input or output is not a terminal
-  kUnknownType,   // the terminal library does not know the terminal type TERM names
+  kNotATerminal,       // standard input or output is not a terminal
+  kUnknownType,        // the terminal library does not know the terminal type TERM names
+  kCannotPlaceCursor,  // the terminal type TERM names cannot place the cursor ("dumb")
 };
 
 // Starts full-screen mode and installs the terminal as the key source;
@@ -18,13 +19,18 @@ enum class TerminalStart {
 TerminalStart StartTerminal();
 
 // What ESC (or Ctrl-C) does while the terminal is too small to show the
-// screen: nothing, the keys wait, unless a quit is set here; the notice then
-// says that ESC or Ctrl-C ends the program without writing anything. The
-// program sets it only while nothing has been written. nullptr: none.
-void SetTooSmallQuit(void (*quit)());
+// screen: nothing, the keys wait, unless a quit is set here. With a quit set,
+// ESC ends the program through it while `somethingToLose` says no, and the
+// notice says that ESC or Ctrl-C ends the program without writing anything;
+// while it says yes (areas tagged, moved or marked), ESC is ignored until the
+// screen fits again, where ESC asks before it quits, and the notice says so.
+// The program sets a quit only while nothing has been written. nullptr: none.
+void SetTooSmallQuit(void (*quit)(), bool (*somethingToLose)());
 
 // Leaves full-screen mode and uninstalls the key source; does nothing when
-// the terminal is not in full-screen mode. Safe to call more than once.
+// the terminal is not in full-screen mode. Safe to call more than once. A
+// terminal without an alternate screen that was drawn on is cleared, so the
+// closing lines do not stand under the last screen.
 void EndTerminal();
 
 }  // namespace ui

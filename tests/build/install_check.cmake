@@ -1,5 +1,5 @@
 # cmake --install of the build in BUILD_DIR into PREFIX: the three programs in
-# bin/, the two manual pages in share/man/man1/, and the installed dovetal
+# bin/, their three manual pages in share/man/man1/, and the installed dovetal
 # answers --version.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -8,7 +8,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
 foreach(installed bin/dovetal bin/dovetal-check bin/dovetal-make-demo-host
-                  share/man/man1/dovetal.1 share/man/man1/dovetal-check.1)
+                  share/man/man1/dovetal.1 share/man/man1/dovetal-check.1
+                  share/man/man1/dovetal-make-demo-host.1)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "cmake --install did not put ${installed} under the prefix")
   endif()

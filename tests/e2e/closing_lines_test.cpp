@@ -33,16 +33,27 @@ std::string FileText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(EndToEnd, WithoutHomeDirectoryOnlyTheClosingLineIsPrinted) {
-  support::TempDir work;
-  support::TmuxTerminal terminal;
-  ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY}, work.path));
-  int exitCode = -1;
-  ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(support::CapturePane(terminal), "Thanks for using Dovetal v1.07!");
-  EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
-  ExpectTerminalUsable(terminal);
+// Also on a terminal without an alternate screen, where the main screen was
+// drawn over the lines before it.
+TEST(EndToEnd, WithoutHomeDirectoryTheNoticeAndTheClosingLineArePrinted) {
+  for (const char* type : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(type);
+    support::TempDir work;
+    support::TmuxTerminal terminal;
+    support::TmuxOptions options;
+    options.environment = {{"TERM", type}};
+    ASSERT_TRUE(support::StartInTmux(terminal, {DOVETAL_BINARY}, work.path, options));
+    int exitCode = -1;
+    ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(support::CapturePane(terminal),
+              "dovetal: no home directory was given, so there is nothing to do. Name the host's\n"
+              "home directory (where MAKEWILD.DAT and FILEAREA.DAT live) as the argument,\n"
+              "dovetal /srv/bbs, or in the environment variable WCHOME.\n"
+              "Thanks for using Dovetal v1.07!");
+    EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
+    ExpectTerminalUsable(terminal);
+  }
 }
 
 // A home directory without the host's configuration: the first file the

@@ -45,6 +45,14 @@ TEST_F(EditorTest, EntriesBeyondTheCountAreNotListedAndKeepTheirPlace) {
   EXPECT_EQ(AllItems(), (std::vector<std::string>{"(  )  1. C", "(  )  2. A", "(*C)  3. ", "D", "E"}));
   EXPECT_EQ(host::areaTable.tail->name, "E");
   EXPECT_EQ(host::areaTable.tail->prev->name, "D");
+
+  // Behind the last item is still before the entries beyond the count.
+  Afresh({"A", "B", "C", "D", "E"});
+  host::areaCount = 3;
+  EXPECT_FALSE(Run({kKeySpace, kKeyEnd, kKeyAltA}));
+  EXPECT_EQ(AllItems(), (std::vector<std::string>{"(  )  1. B", "(  )  2. C", "(  )  3. A", "D", "E"}));
+  EXPECT_EQ(capture.highlighted, "(  )  2. C");
+  EXPECT_EQ(host::areaTable.tail->name, "E");
 }
 
 }  // namespace

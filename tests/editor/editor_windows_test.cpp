@@ -23,11 +23,13 @@ TEST_F(EditorTest, F1AndQuestionMarkShowEveryKeyAndAnyKeyCloses) {
     Afresh({"A", "B"});
     EXPECT_FALSE(Run({key}));
     EXPECT_TRUE(CaptureShows(" Keys "));
-    for (const char* shown : {"Space", "Alt-I", "Alt-D", "Alt-C", "F2 ", "F10", "Ctrl-P, Alt-0", "ESC, Ctrl-C", "F1, ?"})
+    for (const char* shown :
+         {"Space", "Alt-I", "Alt-A", "Alt-D", "Alt-C", "/, F3", "F2 ", "F10", "Ctrl-P, Alt-0", "ESC, Ctrl-C", "F1, ?"})
       EXPECT_TRUE(CaptureShows(shown)) << shown;
     // Whole lines, none cut at the frame.
     for (const char* shown : {"mark the area for deletion (again: unmark) ", "mark the area for clearing (again: unmark) ",
-                              "quit (asks first when something is tagged ", "preview what F10 will do, and every file "})
+                              "quit (asks first when something is tagged ", "preview what F10 will do, and every file ",
+                              "find an area by name; n, F3: the next one ", " works as well. "})
       EXPECT_TRUE(CaptureShows(shown)) << shown;
     EXPECT_TRUE(CaptureShows(" Press any key "));
     // The help window took the first fed key (ESC); the second ESC quit.

@@ -60,4 +60,100 @@ TEST(TerminalKeys, KeypadCodesAndCharacters) {
   EXPECT_FALSE(ui::KeyFromCharacter(L'\u20AC'));
 }
 
+// What follows an ESC, as the terminal delivers it: every prefix of a
+// sequence asks for more, the whole sequence gives its key or is swallowed,
+// and the escape delay passing ends what is still open.
+TEST(TerminalKeys, SequencesAfterEscape) {
+  using ui::EscapeOutcome;
+  struct Case {
+    const wchar_t* tail;
+    EscapeOutcome outcome;
+    ui::Key key;
+  };
+  const Case cases[] = {
+      // CSI and SS3 forms of the navigation and function keys.
+      {L"[A", EscapeOutcome::kKey, ui::kKeyUp},
+      {L"OB", EscapeOutcome::kKey, ui::kKeyDown},
+      {L"[C", EscapeOutcome::kKey, ui::kKeyRight},
+      {L"OD", EscapeOutcome::kKey, ui::kKeyLeft},
+      {L"[5~", EscapeOutcome::kKey, ui::kKeyPgUp},
+      {L"[6~", EscapeOutcome::kKey, ui::kKeyPgDn},
+      {L"[H", EscapeOutcome::kKey, ui::kKeyHome},
+      {L"OH", EscapeOutcome::kKey, ui::kKeyHome},
+      {L"[1~", EscapeOutcome::kKey, ui::kKeyHome},
+      {L"[7~", EscapeOutcome::kKey, ui::kKeyHome},
+      {L"[F", EscapeOutcome::kKey, ui::kKeyEnd},
+      {L"[4~", EscapeOutcome::kKey, ui::kKeyEnd},
+      {L"OP", EscapeOutcome::kKey, ui::kKeyF1},
+      {L"[11~", EscapeOutcome::kKey, ui::kKeyF1},
+      {L"[[A", EscapeOutcome::kKey, ui::kKeyF1},
+      {L"OQ", EscapeOutcome::kKey, ui::kKeyF2},
+      {L"[12~", EscapeOutcome::kKey, ui::kKeyF2},
+      {L"OR", EscapeOutcome::kKey, ui::kKeyF3},
+      {L"[13~", EscapeOutcome::kKey, ui::kKeyF3},
+      {L"[21~", EscapeOutcome::kKey, ui::kKeyF10},
+      // With a modifier: the plain key.
+      {L"[1;5A", EscapeOutcome::kKey, ui::kKeyUp},
+      {L"[1;2F", EscapeOutcome::kKey, ui::kKeyEnd},
+      {L"[6;5~", EscapeOutcome::kKey, ui::kKeyPgDn},
+      {L"[1;2P", EscapeOutcome::kKey, ui::kKeyF1},
+      {L"O5Q", EscapeOutcome::kKey, ui::kKeyF2},
+      {L"[21;3~", EscapeOutcome::kKey, ui::kKeyF10},
+      // Unknown sequences, swallowed whole.
+      {L"[200~", EscapeOutcome::kIgnored, 0},     // start of a paste
+      {L"[?1;2c", EscapeOutcome::kIgnored, 0},    // a device attribute answer
+      {L"[<0;12;5M", EscapeOutcome::kIgnored, 0}, // a mouse report
+      {L"[I", EscapeOutcome::kIgnored, 0},        // focus in
+      {L"[99~", EscapeOutcome::kIgnored, 0},
+      {L"[1 q", EscapeOutcome::kIgnored, 0},      // an intermediate byte
+      {L"[[Z", EscapeOutcome::kIgnored, 0},
+      {L"Ox", EscapeOutcome::kIgnored, 0},
+      {L"%", EscapeOutcome::kIgnored, 0},         // Alt with no letter
+      // Alt+letter and Alt+digit.
+      {L"i", EscapeOutcome::kKey, ui::kKeyAltI},
+      {L"A", EscapeOutcome::kKey, ui::kKeyAltA},
+      {L"a", EscapeOutcome::kKey, ui::kKeyAltA},
+      {L"0", EscapeOutcome::kKey, ui::kKeyAlt0},
+  };
+  for (const Case& c : cases) {
+    const std::wstring tail = c.tail;
+    SCOPED_TRACE(std::string(tail.begin(), tail.end()));
+    for (size_t length = 1; length < tail.size(); ++length)
+      EXPECT_EQ(ui::DecodeEscapeTail(tail.substr(0, length), false).outcome, EscapeOutcome::kNeedMore) << length;
+    ui::EscapeDecoding decoding = ui::DecodeEscapeTail(tail, false);
+    EXPECT_EQ(decoding.outcome, c.outcome);
+    EXPECT_FALSE(decoding.lastReadAgain);
+    if (c.outcome == EscapeOutcome::kKey) {
+      EXPECT_EQ(decoding.key, c.key);
+    }
+  }
+}
+
+TEST(TerminalKeys, EscapeAloneAndSequencesCutShort) {
+  using ui::EscapeOutcome;
+  // Nothing after ESC: ESC itself, at once when the delay has passed.
+  EXPECT_EQ(ui::DecodeEscapeTail(L"", false).outcome, EscapeOutcome::kNeedMore);
+  EXPECT_EQ(ui::DecodeEscapeTail(L"", true).outcome, EscapeOutcome::kEscape);
+  // ESC O alone is Alt-O; a sequence cut short by the delay is swallowed.
+  ui::EscapeDecoding altO = ui::DecodeEscapeTail(L"O", true);
+  EXPECT_EQ(altO.outcome, EscapeOutcome::kKey);
+  EXPECT_EQ(altO.key, ui::Extended(0x18));
+  for (const wchar_t* cut : {L"[", L"[6", L"[1;5", L"O5", L"[["})
+    EXPECT_EQ(ui::DecodeEscapeTail(cut, true).outcome, EscapeOutcome::kIgnored);
+  // ESC and a control character are two keys: the second is read again
+  // (ESC ESC [6~ is ESC, then PgDn).
+  for (const wchar_t* twoKeys : {L"\x1b", L"\r", L"\x03"}) {
+    ui::EscapeDecoding decoding = ui::DecodeEscapeTail(twoKeys, false);
+    EXPECT_EQ(decoding.outcome, EscapeOutcome::kEscape);
+    EXPECT_TRUE(decoding.lastReadAgain);
+  }
+  // A control character inside a sequence ends it; it is read again, while
+  // a printable one is swallowed with the rest.
+  ui::EscapeDecoding broken = ui::DecodeEscapeTail(L"[6\x1b", false);
+  EXPECT_EQ(broken.outcome, EscapeOutcome::kIgnored);
+  EXPECT_TRUE(broken.lastReadAgain);
+  // A runaway sequence is swallowed without waiting for its end.
+  EXPECT_EQ(ui::DecodeEscapeTail(L"[" + std::wstring(40, L'1'), false).outcome, EscapeOutcome::kIgnored);
+}
+
 }  // namespace

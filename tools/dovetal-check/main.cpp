@@ -54,10 +54,7 @@ int main(int argc, char** argv) {
   std::string version = "dovetal-check, from " + std::string(host::kProgramTitle);
   if (int answered = platform::AnswerStandardOptions(line, "dovetal-check", kUsage, version); answered >= 0)
     return answered;
-  if (line.operands.size() != 1) {
-    std::fprintf(stderr, "dovetal-check: name one database\n%s\n", kUsage);
-    return kExitNotChecked;
-  }
+  if (line.operands.size() != 1) return platform::ReportUsageError("dovetal-check", kUsage, "name one database");
   bool allFiles = platform::HasOption(line, "--allfiles");
   std::string base = line.operands.front();
   isam::IsamInit(0, 0x40000000, 0);

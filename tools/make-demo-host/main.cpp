@@ -27,7 +27,9 @@ constexpr const char* kUsage =
     "of file records over the areas. A directory that already holds host files\n"
     "is refused, so a real host is never overwritten. Then start: dovetal DIR/\n"
     "\n"
-    "Exit status: 0 written, 1 refused or failed, 2 usage error.";
+    "Exit status: 0 written, 1 refused or failed, 2 usage error.\n"
+    "\n"
+    "See dovetal-make-demo-host(1).";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "dovetal-make-demo-host: %s\n", message.c_str());
@@ -41,10 +43,8 @@ int main(int argc, char** argv) {
   std::string version = "dovetal-make-demo-host, from " + std::string(host::kProgramTitle);
   if (int answered = platform::AnswerStandardOptions(line, "dovetal-make-demo-host", kUsage, version); answered >= 0)
     return answered;
-  if (line.operands.size() != 1) {
-    std::fprintf(stderr, "dovetal-make-demo-host: name one directory\n%s\n", kUsage);
-    return platform::kUsageErrorExitCode;
-  }
+  if (line.operands.size() != 1)
+    return platform::ReportUsageError("dovetal-make-demo-host", kUsage, "name one directory");
   std::error_code error;
   std::filesystem::path dirPath = std::filesystem::absolute(line.operands.front(), error);
   std::string dir = dirPath.lexically_normal().string();
