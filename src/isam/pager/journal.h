@@ -77,6 +77,9 @@ constexpr uint8_t kDiaPlaceholder = 0;
 void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image);
 void EncodeHeaderRecord(int keyNumber, const uint8_t* image, int32_t freeChainValue, uint8_t* record);
 
+// Appends records at the journal's end (behind them a group's trailer is
+// written anew, journal_group.h).
+void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count);
 // Appends the page's before-image and marks its frame journaled.
 void JournalPage(IsamFile& file, IndexPage* page);
 // Marks a frame journaled: its page's before-image is in the journal.
