@@ -139,13 +139,18 @@ void ClearJournaledFlags() {
   ForgetListedFrames(markedFrames);
 }
 
-void ResetJournal(IsamFile& file) {
+void CutJournalBack(IsamFile& file) {
   FileWriteAt(file.diaFile, 1, 0, nullptr);  // a write of no bytes cuts the file
   if (!IsamStatus.ok) return;
   file.journal.holdsRecords = false;
   file.journal.unflushed = true;
   ForgetGroupJournal(file);
-  if (IsSingleUser(file)) FlushJournal(file);
+  ClearJournaledFlags();
+}
+
+void ResetJournal(IsamFile& file) {
+  CutJournalBack(file);
+  if (IsamStatus.ok && IsSingleUser(file)) FlushJournal(file);
 }
 
 // Inside a group the journal holds the group's records: they stay.

@@ -100,6 +100,10 @@ void ClearJournaledFlags();
 // Cuts the DIA file back to its placeholder byte (forced to disk when
 // single-user).
 void ResetJournal(IsamFile& file);
+// The same without forcing it: the cut reaches the disk with the next
+// group's journal, which is forced before that group writes anything else
+// (journal_group.h, G7).
+void CutJournalBack(IsamFile& file);
 
 // Frame of every change in journal mode. The start plays back a journal that
 // an earlier playback left; the end empties the journal after success, or

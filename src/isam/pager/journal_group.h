@@ -37,6 +37,11 @@
 //       journal records that restore it are on disk (single-user: the DIA
 //       file is forced first); at the end the index and data files are
 //       forced before the journal is cut back.
+//  (G7) The cut is not forced to disk itself. Lost to a power cut, it leaves
+//       the group's whole journal, whose playback puts the group's records
+//       back as before it: still each record whole. The next change's
+//       journal is forced before it writes anything else, and with it the
+//       cut.
 #include <cstdint>
 #include <vector>
 

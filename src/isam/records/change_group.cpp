@@ -32,7 +32,7 @@ void KeepGroup(IsamFile& file) {
   }
   if (IsamStatus.ok && singleUser && (journaled & ~kDataHeaderBit) != 0) ForceToDisk(file, file.indexFile);
   if (IsamStatus.ok && singleUser && (journaled & kDataHeaderBit) != 0) ForceToDisk(file, file.dataFile);
-  if (IsamStatus.ok) ResetJournal(file);
+  if (IsamStatus.ok) CutJournalBack(file);
 }
 
 }  // namespace
