@@ -3,12 +3,18 @@
 #include <new>
 
 #include "isam/format/status.h"
+#include "isam/pager/journal_group.h"
 #include "isam/records/records.h"
 
 namespace isam {
 
+namespace {
+// In a change group the journal undoes the steps (change_group.h).
+bool Kept(const SectionUndo& undo) { return undo.file.journalMode && !InChangeGroup(undo.file); }
+}  // namespace
+
 bool StartSectionUndo(SectionUndo& undo, uint32_t steps) {
-  if (!undo.file.journalMode) return true;
+  if (!Kept(undo)) return true;
   try {
     undo.steps.reserve(steps);
   } catch (const std::bad_alloc&) {
@@ -20,12 +26,12 @@ bool StartSectionUndo(SectionUndo& undo, uint32_t steps) {
 
 // The room was reserved: the note cannot fail.
 void NoteAddedSection(SectionUndo& undo, int32_t number, int32_t allocCountBefore) {
-  if (!undo.file.journalMode) return;
+  if (!Kept(undo)) return;
   undo.steps.push_back({number > allocCountBefore ? SectionUndo::Kind::kAppended : SectionUndo::Kind::kAdded, number, {}});
 }
 
 bool NoteOldSection(SectionUndo& undo, SectionUndo::Kind kind, int32_t number, const uint8_t* bytes) {
-  if (!undo.file.journalMode) return true;
+  if (!Kept(undo)) return true;
   try {
     std::vector<uint8_t> copy(bytes, bytes + undo.file.keys[0].pageLength);
     if (undo.steps.size() == undo.steps.capacity()) throw std::bad_alloc();
