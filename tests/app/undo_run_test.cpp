@@ -34,6 +34,9 @@ TEST_F(UndoRunTest, UndoAfterAFinishedRunPutsEveryFileBackByteForByte) {
   EXPECT_EQ(HostFilesIn(home.path), before);
   EXPECT_FALSE(support::PathExists(home.path + "DOVETAL.RUN"));
   EXPECT_NE(console.find("Put back: " + home.path + "FILEAREA.DAT\n"), std::string::npos) << console;
+  // The backup the run made is gone again, and the closing lines say so.
+  EXPECT_NE(console.find("Removed: " + home.path + "FILEAREA.DVT\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Put back: " + home.path + "FILEAREA.DVT"), std::string::npos) << console;
   EXPECT_NE(console.find("The host is as it was before the run of 03/07/2026 02:05:09 pm.\n"), std::string::npos)
       << console;
   // The log keeps the run's entry and gets the undo's.
