@@ -91,6 +91,7 @@ void SetUpMemory() {
   ui::SetTooSmallQuit(ExitProgram, editor::SomethingToLose);
   bool process = editor::RunEditor();
   ui::SetTooSmallQuit(nullptr, nullptr);
+  nothingToProcess = process && !host::listChanged;
   if (process && host::listChanged) ProcessChanges();
   ExitProgram();
 }

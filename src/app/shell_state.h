@@ -10,6 +10,7 @@ extern uint8_t savedAttribute;  // the text attribute in force at start-up
 extern bool errorsOccurred;     // some error was reported in this run
 extern bool firstErrorOfRun;    // the next report writes the DOVETAL.ERR header first
 extern bool changesProcessed;   // ProcessChanges ran to its end
+extern bool nothingToProcess;   // the editor ended for processing with nothing changed
 // The lines of the report being written to DOVETAL.ERR; left set when
 // writing it failed, so the fault's closing lines can show it.
 extern std::vector<std::string> unloggedReport;

@@ -304,7 +304,8 @@ TEST_F(UndoRunTest, ControlBytesInPathsReachTheLogsVisible) {
   // into the names of its data and index files.
   WriteFileBytes(odd + "MAKEWILD.DAT", support::MakewildRecord({home.path, odd, 0, 0, 3}));
 
-  ASSERT_EQ(Run({ui::kKeyAltD, ui::kKeyF10, 'x'}, {odd}), 0) << console;
+  // The file database lies outside this home: F10 asks first.
+  ASSERT_EQ(Run({ui::kKeyAltD, ui::kKeyF10, 'y', 'x'}, {odd}), 0) << console;
   ASSERT_EQ(Run({'y'}, {"--undo", odd}), 0) << console;
   std::filesystem::remove(odd + "NODEINFO.DAT");
   ASSERT_EQ(Run({'x'}, {odd}), 0);
