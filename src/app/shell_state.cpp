@@ -9,6 +9,7 @@ uint8_t savedAttribute = 0x07;
 bool errorsOccurred = false;
 bool firstErrorOfRun = true;
 bool changesProcessed = false;
+std::vector<std::string> closingNotes;
 std::vector<std::string> unloggedReport;
 
 void ResetShellState() {
@@ -17,6 +18,7 @@ void ResetShellState() {
   firstErrorOfRun = true;
   unloggedReport.clear();
   changesProcessed = false;
+  closingNotes.clear();
   host::actionLogWritten.clear();
   // The tag list points into the area table of the run before; it is
   // emptied while that table still stands.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/failures.h"
@@ -124,8 +125,21 @@ void ShowModel() {
   refresh();
 }
 
-// Reads one key; ESC followed within the escape delay by a letter or digit is
-// one key (Alt+letter, ESC 0 as F10).
+// ESC has been read: with a letter or digit within the escape delay it is
+// one key (Alt+letter, ESC 0 as F10); anything else that follows is kept for
+// the next read. Leaves the read timeout at the escape delay.
+Key KeyAfterEscape() {
+  timeout(kEscapeDelayMs);
+  wint_t next;
+  const int nextKind = get_wch(&next);
+  std::optional<Key> key;
+  if (nextKind == OK) key = KeyFromEscapeAnd(static_cast<wchar_t>(next));
+  if (!key && nextKind == OK) unget_wch(static_cast<wchar_t>(next));
+  if (!key && nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
+  return key.value_or(kKeyEscape);
+}
+
+// Reads one key, waiting for it.
 Key ReadTerminalKey() {
   for (;;) {
     wint_t character;
@@ -148,14 +162,8 @@ Key ReadTerminalKey() {
     if (kind == KEY_CODE_YES) {
       key = KeyFromKeypad(static_cast<int>(character));
     } else if (character == 27) {
-      timeout(kEscapeDelayMs);
-      wint_t next;
-      int nextKind = get_wch(&next);
+      key = KeyAfterEscape();
       timeout(-1);
-      if (nextKind == OK) key = KeyFromEscapeAnd(static_cast<wchar_t>(next));
-      if (!key && nextKind == OK) unget_wch(static_cast<wchar_t>(next));
-      if (!key && nextKind == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      if (!key) key = kKeyEscape;
     } else {
       key = KeyFromCharacter(static_cast<wchar_t>(character));
     }
@@ -168,9 +176,34 @@ Key ReadTerminalKey() {
   }
 }
 
+// A key already typed, decoded as ReadTerminalKey decodes it; nothing when
+// none is waiting, for a key the program has no use for, or while the
+// terminal is too small to show the screen (keys wait then). Never waits
+// longer than the escape delay.
+std::optional<Key> TerminalKeyIfWaiting() {
+  if (TooSmall() || TerminalHungUp()) return std::nullopt;
+  timeout(0);
+  wint_t character;
+  const int kind = get_wch(&character);
+  std::optional<Key> key;
+  if (kind == KEY_CODE_YES && character == KEY_RESIZE) {
+    terminal.shownValid = false;
+    ShowModel();
+  } else if (kind == KEY_CODE_YES) {
+    key = KeyFromKeypad(static_cast<int>(character));
+  } else if (kind == OK && character == 27) {
+    key = KeyAfterEscape();
+  } else if (kind == OK) {
+    key = KeyFromCharacter(static_cast<wchar_t>(character));
+  }
+  timeout(-1);
+  return key;
+}
+
 struct TerminalKeys : KeySource {
   void Show() override { ShowModel(); }
   Key NextKey() override { return ReadTerminalKey(); }
+  std::optional<Key> KeyIfWaiting() override { return TerminalKeyIfWaiting(); }
 };
 
 TerminalKeys terminalKeys;

@@ -1,0 +1,71 @@
+#include "filedb/way_out.h"
+
+#include "platform/clock.h"
+#include "ui/key_source.h"
+#include "ui/keys.h"
+
+namespace filedb {
+
+namespace {
+
+bool armed = false;
+RetryOfferNotice offerNotice = nullptr;
+int64_t waitedMs = 0;
+int64_t delayedAtLastLook = 0;
+WayOut taken = WayOut::kNone;
+
+// Keys typed while the run waits are read here; ESC among them gives it up.
+bool EscapePressed() {
+  while (std::optional<ui::Key> key = ui::KeyIfWaiting())
+    if (*key == ui::kKeyEscape) return true;
+  return false;
+}
+
+}  // namespace
+
+void ArmWayOut(RetryOfferNotice notice) {
+  armed = true;
+  offerNotice = notice;
+  waitedMs = 0;
+  delayedAtLastLook = platform::MillisecondsDelayed();
+  taken = WayOut::kNone;
+}
+
+void DisarmWayOut() {
+  armed = false;
+  offerNotice = nullptr;
+}
+
+WayOut LookForWayOut(bool conflict) {
+  const int64_t delayed = platform::MillisecondsDelayed();
+  if (conflict) waitedMs += delayed - delayedAtLastLook;
+  delayedAtLastLook = delayed;
+  if (!armed) return WayOut::kNone;
+  if (!conflict || taken != WayOut::kNone) return taken;
+  if (EscapePressed())
+    taken = WayOut::kEscape;
+  else if (waitedMs >= kLongestLockWaitMs)
+    taken = WayOut::kWaitBound;
+  return taken;
+}
+
+void NoteRetryMessage(bool shown) {
+  if (armed && offerNotice) offerNotice(shown);
+}
+
+WayOut WayOutTaken() { return taken; }
+
+std::string WayOutReason() {
+  switch (taken) {
+    case WayOut::kEscape:
+      return "ESC was pressed while another station held ALLFILES locked";
+    case WayOut::kWaitBound:
+      return "another station held ALLFILES locked through " + std::to_string(kLongestLockWaitMs / 60000) +
+             " minutes of retries";
+    case WayOut::kNone:
+      break;
+  }
+  return {};
+}
+
+}  // namespace filedb
