@@ -28,6 +28,8 @@ constexpr uint8_t kLetterAttribute = 0x1E;
 constexpr int kLabelColumn = 7;
 constexpr char kMarker = '\x01';
 
+std::function<void()> afterEachRecord;
+
 // What becomes of the records of one old area number.
 struct AreaFate {
   enum Kind : uint8_t { unchanged, removed, renumbered } kind = unchanged;
@@ -134,7 +136,7 @@ size_t RetryGivenUp(std::vector<FileRecord>& givenUp, const std::vector<AreaFate
 std::string EarlyEnd(int16_t endCode, int16_t normalEnd) {
   if (endCode == normalEnd) return {};
   if (isam::IsamErrorClass() == 2)
-    return "the scan of ALLFILES stopped at a lock another station kept (error " + std::to_string(endCode) + ")";
+    return "another station kept the scan out (error " + std::to_string(endCode) + ")";
   return "the scan of ALLFILES ended early with error " + std::to_string(endCode);
 }
 
@@ -150,6 +152,8 @@ long ProgressPercent(long recordNumber, long total) {
   long long rounded = (200LL * recordNumber + total) / (2LL * total);
   return static_cast<long>(rounded > 0 ? rounded - 1 : rounded);
 }
+
+void SetAfterEachRecordForTesting(std::function<void()> hook) { afterEachRecord = std::move(hook); }
 
 std::string WalkStartKey() { return PackKey("!.!", 9); }
 
@@ -182,6 +186,7 @@ PassOutcome UpdateFileDatabase() {
       ShowProgress(visited, record);
       if (!ProcessRecord(record, fates)) givenUp.push_back(record);
       ui::ShowScreenSoon();
+      if (afterEachRecord) afterEachRecord();
     }
     ++visited;
     if (WayOutTaken() != WayOut::kNone) break;

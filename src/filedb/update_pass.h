@@ -6,6 +6,7 @@
 // every other record stays as it is, unwritten. The walk starts at the key
 // of "!.!", so records whose names sort before it are never visited.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace filedb {
@@ -34,6 +35,10 @@ struct PassOutcome {
 // given up after its second try, or when the run is given up while a lock
 // is retried (way_out.h); then the host files must not be written.
 PassOutcome UpdateFileDatabase();
+
+// Test hook: runs after each record the scan has handled (changed, left as
+// it is or given up); an empty function removes it.
+void SetAfterEachRecordForTesting(std::function<void()> hook);
 
 // The figure shown before "% Done " for the n-th record of `total`: the
 // percentage rounded half up, less 1 when above 0. With no total (fileCount

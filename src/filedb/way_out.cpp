@@ -58,10 +58,9 @@ WayOut WayOutTaken() { return taken; }
 std::string WayOutReason() {
   switch (taken) {
     case WayOut::kEscape:
-      return "ESC was pressed while another station held ALLFILES locked";
+      return "ESC pressed while another station held ALLFILES";
     case WayOut::kWaitBound:
-      return "another station held ALLFILES locked through " + std::to_string(kLongestLockWaitMs / 60000) +
-             " minutes of retries";
+      return "another station kept ALLFILES locked " + std::to_string(kLongestLockWaitMs / 60000) + " minutes";
     case WayOut::kNone:
       break;
   }
