@@ -33,12 +33,10 @@ std::vector<std::string> RunFilePaths() {
   return paths;
 }
 
-// While a lock is retried the status line offers the way out; what it
-// covered comes back when the retry ends.
+// While a lock is retried the status line offers the way out; the standby
+// line comes back when the retry ends.
 void OfferWayOut(bool shown) {
-  static ui::SavedRectangle statusLine;
-  if (!shown) return ui::RestoreRectangle(statusLine);
-  statusLine = ui::SaveRectangle(1, ui::kScreenRows, ui::kScreenColumns, ui::kScreenRows);
+  if (!shown) return RewriteStandbyLine();
   WriteStatusLine(" Waiting for another station's lock: ESC gives the run up, the host put back",
                   kStandbyAttribute);
 }

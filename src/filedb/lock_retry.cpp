@@ -41,7 +41,7 @@ bool CallDone() {
 bool RetryDone() { return LockRetry(!isam::IsamStatus.ok && isam::IsamErrorClass() == 2); }
 
 bool LockRetry(bool conflict) {
-  const bool givenUp = LookForWayOut(conflict) != WayOut::kNone;
+  const bool givenUp = LookForWayOut(conflict, retryShown) != WayOut::kNone;
   if (!conflict || givenUp) return CallDone();
   if (retryCount >= kMaxLockRetries) {
     platform::ReportError("Unable to lock file " + lockName, false);

@@ -36,13 +36,14 @@ void DisarmWayOut() {
   offerNotice = nullptr;
 }
 
-WayOut LookForWayOut(bool conflict) {
+WayOut LookForWayOut(bool conflict, bool offerShown) {
   const int64_t delayed = platform::MillisecondsDelayed();
   if (conflict) waitedMs += delayed - delayedAtLastLook;
   delayedAtLastLook = delayed;
   if (!armed) return WayOut::kNone;
   if (!conflict || taken != WayOut::kNone) return taken;
-  if (EscapePressed())
+  // Keys typed before the offer was on the screen were not meant for it.
+  if (EscapePressed() && offerShown)
     taken = WayOut::kEscape;
   else if (waitedMs >= kLongestLockWaitMs)
     taken = WayOut::kWaitBound;

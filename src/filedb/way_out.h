@@ -29,9 +29,10 @@ void ArmWayOut(RetryOfferNotice notice);
 void DisarmWayOut();
 
 // The retry loop's part, after each call: the time waited since the last
-// call counts when this one met a lock (`conflict`); then ESC is looked for.
-// Returns the way out taken in this run, if any.
-WayOut LookForWayOut(bool conflict);
+// call counts when this one met a lock (`conflict`); then the keys typed
+// meanwhile are read, and ESC among them counts when the offer was on the
+// screen (`offerShown`). Returns the way out taken in this run, if any.
+WayOut LookForWayOut(bool conflict, bool offerShown);
 
 // The retry message appears or goes: the notice is told while armed.
 void NoteRetryMessage(bool shown);
