@@ -160,7 +160,8 @@ std::string WalkStartKey() { return PackKey("!.!", 9); }
 PassOutcome UpdateFileDatabase() {
   filesRemoved = 0;
   filesRenumbered = 0;
-  if (!host::OpenStatusWindow(22, 9, 58, 15, " Update status ")) return {false, "no memory for the Update status window"};
+  if (!host::OpenStatusWindow(22, 9, 58, 15, " Update status "))
+    return {false, "no memory for the Update status window"};
   ui::ClearWindow();
   WriteLine(3, "Last Pro: ");
   WriteLine(4, "Old Area: ");

@@ -54,7 +54,7 @@ void NoteRetryMessage(bool shown) {
   if (armed && offerNotice) offerNotice(shown);
 }
 
-WayOut WayOutTaken() { return taken; }
+WayOut WayOutTaken() { return armed ? taken : WayOut::kNone; }
 
 std::string WayOutReason() {
   switch (taken) {

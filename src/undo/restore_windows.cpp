@@ -39,7 +39,8 @@ struct WindowText {
   }
   // `text` wrapped after `indent` blanks, its further lines two more in.
   void AddIndented(const std::string& text, size_t indent) {
-    for (const std::string& line : Wrapped(text, kTextWidth - indent, 2)) lines.push_back(std::string(indent, ' ') + line);
+    for (const std::string& line : Wrapped(text, kTextWidth - indent, 2))
+      lines.push_back(std::string(indent, ' ') + line);
   }
   void Append(const WindowText& more) { lines.insert(lines.end(), more.lines.begin(), more.lines.end()); }
 };

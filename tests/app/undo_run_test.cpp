@@ -147,8 +147,10 @@ TEST_F(UndoRunTest, TheQuestionSaysWhatEachAnswerLeaves) {
     const std::string question = Screen(0);
     for (const std::string& text : std::vector<std::string>{yes, no})
       EXPECT_NE(question.find(text), std::string::npos) << text << "\n" << question;
-    for (const std::string& text : c.said) EXPECT_NE(question.find(text), std::string::npos) << text << "\n" << question;
-    for (const std::string& text : c.notSaid) EXPECT_EQ(question.find(text), std::string::npos) << text << "\n" << question;
+    for (const std::string& text : c.said)
+      EXPECT_NE(question.find(text), std::string::npos) << text << "\n" << question;
+    for (const std::string& text : c.notSaid)
+      EXPECT_EQ(question.find(text), std::string::npos) << text << "\n" << question;
     EXPECT_NE(question.find("Put every file back as it was before that run? (Y/N) [N]"), std::string::npos) << question;
     EXPECT_EQ(HostFilesIn(home.path), left);  // No left it so
     ResetHost();
