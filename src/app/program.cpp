@@ -123,6 +123,7 @@ std::string CannotStartMessage(ui::TerminalStart start) {
 
 int RunShell(int argc, char** argv) {
   int exitCode = ExitCodeOfRun(argc, argv);
+  for (const std::string& line : closingNotes) ConsoleLine(line);
   UnlockHost();
   // A signal held while the changes were processed ends the program now,
   // whichever way the run ended.

@@ -10,6 +10,7 @@ bool errorsOccurred = false;
 bool firstErrorOfRun = true;
 bool changesProcessed = false;
 bool nothingToProcess = false;
+std::vector<std::string> closingNotes;
 std::vector<std::string> unloggedReport;
 
 void ResetShellState() {
@@ -19,6 +20,7 @@ void ResetShellState() {
   unloggedReport.clear();
   changesProcessed = false;
   nothingToProcess = false;
+  closingNotes.clear();
   host::actionLogWritten.clear();
   // The tag list points into the area table of the run before; it is
   // emptied while that table still stands.
