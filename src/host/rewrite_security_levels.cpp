@@ -24,7 +24,7 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
       label + platform::ReadCountedString(record, kSecurityLevelTitleOffset, kSecurityLevelTitleMaxLength);
   AreaSet access = RemapAreaSet(ReadAreaSet(record, offset), areaTable, newNumbers, [&](const AreaNode& node) {
     ui::WriteCentered(titleRow, title, kStatusAttribute);
-    ui::WriteCentered(5, node.name, kStatusAttribute);
+    ui::WriteCentered(5, AreaName(node), kStatusAttribute);
   });
   StoreAreaSet(record, offset, access);
 }
