@@ -11,7 +11,7 @@ namespace app {
 
 void AppendToErrorLog(std::string_view message, std::string_view reason) {
   std::string text;
-  if (firstErrorOfRun) {
+  if (shellState.firstErrorOfRun) {
     text += std::string(78, '-') + "\r\n";
     text += std::string(host::kProgramTitle) + ", " + std::string(host::kCopyrightNotice) + "\r\n";
     text += "Date: " + ui::TodayText() + "\r\n";
@@ -23,7 +23,7 @@ void AppendToErrorLog(std::string_view message, std::string_view reason) {
 
   // Found whatever the case of its name; a new log is named in capitals.
   host::AppendTextFile("dovetal.err", "DOVETAL.ERR", text);
-  firstErrorOfRun = false;
+  shellState.firstErrorOfRun = false;
 }
 
 }  // namespace app

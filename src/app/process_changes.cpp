@@ -44,7 +44,7 @@ void ShowCompletionDialog() {
 
 void ProcessChanges() {
   SignalsHeld signalsHeld(" Standby....Processing Changes!");
-  host::startTime = ui::NowText();
+  host::programValues.startTime = ui::NowText();
   // Every file the steps write is checked before the first of them writes.
   host::CheckHostFilesBeforeWriting(RunFilePaths());
   // A host without ALLFILES gets it now, empty, as the operator agreed in
@@ -61,7 +61,7 @@ void ProcessChanges() {
   host::RewriteConferenceAccess();
   host::UpdateAreaCounts();
   host::RewriteSecurityLevels();
-  host::finishTime = ui::NowText();
+  host::programValues.finishTime = ui::NowText();
   // One entry: the run record keeps the hash of exactly what the log gets.
   const std::string logEntry = host::RunsActionLogEntry();
   undo::NoteActionLogEntry(logEntry);
@@ -72,7 +72,7 @@ void ProcessChanges() {
   ui::StopHoldingEndingSignals();
   if (!ui::HeldSignal()) ShowCompletionDialog();
   WriteStatusLine("", kStatusLineAttribute);
-  changesProcessed = true;
+  shellState.changesProcessed = true;
 }
 
 }  // namespace app

@@ -22,8 +22,8 @@ void ShowErrorWindow(std::string_view message, std::string_view reason) {
   ui::SetGrowing(false);
   if (!opened) return;  // no memory for the window: the report still ends the program
   // The home directory in them is Linux text.
-  ui::WriteCentered(2, ui::ScreenTextWith(message, host::homeDir), kErrorTextAttribute);
-  ui::WriteCentered(3, ui::ScreenTextWith(reason, host::homeDir), kErrorTextAttribute);
+  ui::WriteCentered(2, ui::ScreenTextWith(message, host::programValues.homeDir), kErrorTextAttribute);
+  ui::WriteCentered(3, ui::ScreenTextWith(reason, host::programValues.homeDir), kErrorTextAttribute);
   ui::WriteCentered(4, "Press any key to continue..", kErrorTextAttribute);
   ui::ReadKey();
   ui::CloseWindow();
@@ -32,14 +32,14 @@ void ShowErrorWindow(std::string_view message, std::string_view reason) {
 }  // namespace
 
 void ReportError(std::string_view message, bool fatal, std::string_view reason) {
-  errorsOccurred = true;
-  unloggedReport = {std::string(message)};
-  if (!reason.empty()) unloggedReport.emplace_back(reason);
+  shellState.errorsOccurred = true;
+  shellState.unloggedReport = {std::string(message)};
+  if (!reason.empty()) shellState.unloggedReport.emplace_back(reason);
   AppendToErrorLog(message, reason);
-  unloggedReport.clear();
+  shellState.unloggedReport.clear();
   if (!fatal) return;
   ShowErrorWindow(message, reason);
-  ui::SetAttribute(savedAttribute);
+  ui::SetAttribute(shellState.savedAttribute);
   ConsoleLine("");
   ConsoleLine("See DOVETAL.ERR for error message!");
   ConsoleLine("");

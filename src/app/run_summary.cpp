@@ -17,7 +17,7 @@ std::string Areas(int count) { return std::to_string(count) + (count == 1 ? " ar
 }  // namespace
 
 std::vector<std::string> RunSummaryLines() {
-  if (!changesProcessed) return {};
+  if (!shellState.changesProcessed) return {};
   host::AreaChanges changes = host::CountAreaChanges(host::areaTable);
   std::vector<std::string> lines;
   lines.push_back("Processed: " + Areas(changes.deleted) + " deleted, " + Areas(changes.cleared) + " cleared, " +

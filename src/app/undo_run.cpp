@@ -73,7 +73,7 @@ void OfferToPutBackUnfinishedRun() {
 void UndoLastRun() {
   undo::RunRecord record;
   if (!undo::ReadRunRecord(record)) {
-    ConsoleLine("There is no run to undo in " + Shown(host::homeDir) + ".");
+    ConsoleLine("There is no run to undo in " + Shown(host::programValues.homeDir) + ".");
     ExitProgram();
   }
   CheckRecordIsThisHosts(record);

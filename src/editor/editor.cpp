@@ -46,12 +46,12 @@ bool Quits() { return !SomethingToLose() || ExitRequested(); }
 // The directory MAKEWILD.DAT names for ALLFILES: host text, but for the home
 // directory in it.
 std::string DatabaseDirOnScreen() {
-  return ui::ScreenTextWith(platform::ShownPath(host::DatabaseDir()), platform::ShownPath(host::homeDir));
+  return ui::ScreenTextWith(platform::ShownPath(host::DatabaseDir()), platform::ShownPath(host::programValues.homeDir));
 }
 
 }  // namespace
 
-bool SomethingToLose() { return tagList.count != 0 || host::listChanged; }
+bool SomethingToLose() { return tagList.count != 0 || host::programValues.listChanged; }
 
 void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeySpace, kTag);
@@ -76,7 +76,7 @@ void RegisterEditorKeys() {
 
 bool RunEditor() {
   ShowMemoryFigure();
-  host::listChanged = false;
+  host::programValues.listChanged = false;
   EmptyTagList();
   ForgetItemPosition();
   ForgetSearch();
@@ -112,7 +112,8 @@ bool RunEditor() {
       }
     }
     // Processing creates a missing ALLFILES: only once the operator agreed.
-    if (process && host::listChanged && filedb::fileDbMissing) process = CreateRequested(DatabaseDirOnScreen());
+    if (process && host::programValues.listChanged && filedb::fileDbMissing)
+      process = CreateRequested(DatabaseDirOnScreen());
     ShowMemoryFigure();
     if (process) {
       ui::CloseWindow();

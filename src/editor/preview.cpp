@@ -93,7 +93,7 @@ void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::st
 void FileEntry(Lines& lines, const std::string& what, const std::string& hostPath, bool namedByMakewild) {
   lines.Wrapped("   " + what, 5);
   const std::string shown = platform::ShownPath(hostPath);
-  const std::string shownHome = platform::ShownPath(host::homeDir);
+  const std::string shownHome = platform::ShownPath(host::programValues.homeDir);
   const std::string onScreen = namedByMakewild ? ui::ScreenTextWith(shown, shownHome) : ui::LinuxTextForScreen(shown);
   size_t room = static_cast<size_t>(lines.width) - 5;
   for (size_t start = 0; start < onScreen.size(); start += room) lines.Add("     " + onScreen.substr(start, room));
@@ -105,7 +105,7 @@ void FileEntry(Lines& lines, const std::string& what, const std::string& hostPat
 std::vector<std::string> PreviewLines(int width) {
   Lines lines{width, {}};
   lines.Add("");
-  if (!host::listChanged) {
+  if (!host::programValues.listChanged) {
     lines.Wrapped(" Nothing has been changed: F10 now ends Dovetal without writing anything.", 1);
     return lines.text;
   }
@@ -118,7 +118,7 @@ std::vector<std::string> PreviewLines(int width) {
   AreaSection(lines, newNumbers, "Areas to renumber", "the area keeps its file records under the new number",
               [&](const host::AreaNode& area) { return host::Renumbered(area, newNumbers); });
 
-  const std::string& home = host::homeDir;
+  const std::string& home = host::programValues.homeDir;
   lines.Add("");
   lines.Wrapped(" Files F10 will write (home directory " + ui::LinuxTextForScreen(platform::ShownPath(home)) + "):", 2);
   FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", filedb::FileDatabaseName() + ".DAT",

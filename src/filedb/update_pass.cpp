@@ -59,7 +59,7 @@ std::vector<AreaFate> AreaFates() {
 void WriteLine(int row, const std::string& text) { ui::WriteAt(kLabelColumn, row, text, kTextAttribute); }
 
 void ShowProgress(long recordNumber, const FileRecord& record) {
-  long percent = ProgressPercent(recordNumber, host::fileCount);
+  long percent = ProgressPercent(recordNumber, host::programValues.fileCount);
   std::string text = percent >= 0 ? std::to_string(percent) + "% Done " : std::to_string(recordNumber) + " Done ";
   ui::WriteRightAligned(5, text, kTextAttribute);
   WriteLine(2, "Scanning: " + ui::PadRight(FileName(record), 12));
@@ -168,7 +168,7 @@ void UpdateFileDatabase() {
 
   CloseFileDatabase();
   host::CloseStatusWindow();
-  host::fileCount = visited - 1;
+  host::programValues.fileCount = visited - 1;
 }
 
 }  // namespace filedb

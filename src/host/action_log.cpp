@@ -71,7 +71,7 @@ std::string ActionLogPath() {
   const std::string ownDirectory = logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride;
   const std::string besideProgram = InDirectory(ownDirectory);
   if (platform::DirectoryOnlyOwnUserWrites(ownDirectory) && platform::CanWriteFile(besideProgram)) return besideProgram;
-  return homeDir + std::string(kLogName);
+  return programValues.homeDir + std::string(kLogName);
 }
 
 std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
@@ -99,7 +99,8 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
 }
 
 std::string RunsActionLogEntry() {
-  return platform::WithControlBytesVisible(ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+  return platform::WithControlBytesVisible(
+      ActionLogEntry(areaTable, ui::TodayText(), programValues.startTime, programValues.finishTime));
 }
 
 void WriteActionLog(const std::string& entry) {

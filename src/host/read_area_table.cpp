@@ -16,8 +16,8 @@ namespace host {
 
 void ReadAreaTable() {
   RecordFile file;
-  if (!OpenRecordFile(file, homeDir + "filearea.DAT", kFileAreaRecordSize))
-    ReportOpenFailure(file, homeDir + "FILEAREA.DAT");
+  if (!OpenRecordFile(file, programValues.homeDir + "filearea.DAT", kFileAreaRecordSize))
+    ReportOpenFailure(file, programValues.homeDir + "FILEAREA.DAT");
 
   bool windowOpen = OpenStatusWindow(20, 10, 60, 14, " Reading Data ");
   if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", kStatusAttribute);

@@ -18,8 +18,8 @@ namespace host {
 
 namespace {
 
-std::string ShownCurrent() { return homeDir + "CONFDESC.DAT"; }
-std::string ShownTemporary() { return homeDir + "CONFDESC.$$$"; }
+std::string ShownCurrent() { return programValues.homeDir + "CONFDESC.DAT"; }
+std::string ShownTemporary() { return programValues.homeDir + "CONFDESC.$$$"; }
 
 // Opens CONFDESC.DAT; returns its number of records. A partial record faults
 // here, before anything is written.

@@ -19,8 +19,8 @@ namespace host {
 
 namespace {
 
-std::string ShownCurrent() { return homeDir + "FILEAREA.DAT"; }
-std::string ShownTemporary() { return homeDir + "FILEAREA.$$$"; }
+std::string ShownCurrent() { return programValues.homeDir + "FILEAREA.DAT"; }
+std::string ShownTemporary() { return programValues.homeDir + "FILEAREA.$$$"; }
 
 // Opens FILEAREA.DAT and makes sure it still holds every record the area
 // table names: a partial record or a missing one is a run-time fault here,

@@ -30,7 +30,7 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
 }
 
 void OpenLevels(RecordFile& levels) {
-  const std::string path = homeDir + "SECLEVEL.DAT";
+  const std::string path = programValues.homeDir + "SECLEVEL.DAT";
   if (!OpenRecordFileToPatch(levels, path, kSecurityLevelRecordSize)) ReportOpenFailure(levels, path);
 }
 

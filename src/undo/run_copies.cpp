@@ -79,7 +79,8 @@ std::string RecordedPath(const std::string& hostPath) {
 
 int64_t FreeBytes() {
   int64_t bytes = 0;
-  CheckStep(platform::OsFreeSpace(host::homeDir.empty() ? "." : host::homeDir, bytes), "free space of " + host::homeDir);
+  CheckStep(platform::OsFreeSpace(host::programValues.homeDir.empty() ? "." : host::programValues.homeDir, bytes),
+            "free space of " + host::programValues.homeDir);
   return bytes;
 }
 

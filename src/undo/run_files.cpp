@@ -13,7 +13,7 @@ namespace undo {
 
 namespace {
 
-char Separator() { return host::homeDir.find('\\') != std::string::npos ? '\\' : '/'; }
+char Separator() { return host::programValues.homeDir.find('\\') != std::string::npos ? '\\' : '/'; }
 
 void AddReplaced(std::vector<RunFile>& files, const std::string& current) {
   const host::ReplacementPaths paths = host::PathsForReplacing(current);
@@ -29,15 +29,15 @@ std::vector<RunFile> FilesOfARun() {
   files.push_back({FileRole::kData, platform::OnDiskSpelling(isam::MakeFileName(database.dataPart, "DAT"))});
   files.push_back({FileRole::kData, platform::OnDiskSpelling(isam::MakeFileName(database.indexPart, "IX"))});
   files.push_back({FileRole::kDialog, platform::OnDiskSpelling(isam::MakeFileName(database.dataPart, "DIA"))});
-  AddReplaced(files, host::homeDir + "FILEAREA.DAT");
-  AddReplaced(files, host::homeDir + "CONFDESC.DAT");
-  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::homeDir + "makewild.dat")});
+  AddReplaced(files, host::programValues.homeDir + "FILEAREA.DAT");
+  AddReplaced(files, host::programValues.homeDir + "CONFDESC.DAT");
+  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::programValues.homeDir + "makewild.dat")});
   files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::NodeinfoDir() + "NODEINFO.DAT")});
-  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::homeDir + "SECLEVEL.DAT")});
+  files.push_back({FileRole::kHost, platform::OnDiskSpelling(host::programValues.homeDir + "SECLEVEL.DAT")});
   return files;
 }
 
-std::string RunDirectory() { return host::homeDir + "DOVETAL.RUN" + Separator(); }
+std::string RunDirectory() { return host::programValues.homeDir + "DOVETAL.RUN" + Separator(); }
 
 std::string RunRecordPath() { return RunDirectory() + "RUN.TXT"; }
 

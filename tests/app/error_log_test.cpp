@@ -15,7 +15,7 @@ const std::string kHeader = std::string(78, '-') + "\r\nDovetal v1.07, ";
 TEST_F(ShellTest, OneHeaderPerRunAndEveryMessageAfterAnEmptyLine) {
   app::ReportError("Unable to delete record 12", false);
   app::ReportError("Unable to lock ALLFILES", false);
-  EXPECT_TRUE(app::errorsOccurred);
+  EXPECT_TRUE(app::shellState.errorsOccurred);
 
   // A second run on the next day appends its own header block.
   app::ResetShellState();

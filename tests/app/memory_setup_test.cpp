@@ -68,7 +68,7 @@ TEST(PageStackSize, FramesFollowTheSettingAndTheHeap) {
     app::StartEngine(app::PageFramesWanted());
     EXPECT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
     EXPECT_EQ(isam::frameCount, c.frames);
-    EXPECT_EQ(isam::pageFrameLimit, 0);
+    EXPECT_EQ(isam::engineSettings.pageFrameLimit, 0);
     if (c.reported) {
       ASSERT_EQ(reports.size(), 1u);
       EXPECT_EQ(reports[0], std::string("DOVETAL_PAGE_FRAMES=") + c.setting +

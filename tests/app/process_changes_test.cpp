@@ -63,7 +63,7 @@ TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   // ALLFILES holds 2 records of area 1, 1 of area 2 and 3 of area 3.
   isam::IsamInit(0, 0x40000000, 0);
   ASSERT_TRUE(isam::RecordBufferAlloc(512));
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   host::ReadHostConfig();
   filedb::OpenFileDatabase();
   uint32_t seed = 1;

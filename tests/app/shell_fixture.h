@@ -61,9 +61,9 @@ struct ShellTest : ::testing::Test {
 // made and used once by a node (station 9) in the mode its MAKEWILD.DAT
 // names, so that its DIA file is as the nodes leave it.
 inline void WriteNodesFileDatabase(const std::string& homeDir) {
-  host::homeDir = homeDir;
+  host::programValues.homeDir = homeDir;
   host::ReadHostConfig();
-  isam::stationNumber = 9;
+  isam::engineSettings.stationNumber = 9;
   isam::IsamInit(host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind, 0x40000000, 0);
   ASSERT_TRUE(isam::RecordBufferAlloc(512));
   filedb::OpenFileDatabase();
@@ -74,7 +74,7 @@ inline void WriteNodesFileDatabase(const std::string& homeDir) {
   filedb::ResetRetryState();
   isam::RecordBufferFree();
   isam::IsamExit();
-  isam::stationNumber = 0;
+  isam::ResetEngineSettings();
 }
 
 }  // namespace apptest

@@ -105,10 +105,10 @@ TEST(HostNode, Run) {
   ui::InitScreen();
   platform::InstallErrorHandler(RecordNodeReport);
   platform::ReplaceDelay(QuickDelay);
-  isam::stationNumber = static_cast<uint16_t>(number);
+  isam::engineSettings.stationNumber = static_cast<uint16_t>(number);
   isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
   ASSERT_TRUE(isam::IsamStatus.ok && isam::RecordBufferAlloc(512));
-  host::homeDir = home;
+  host::programValues.homeDir = home;
   host::ReadHostConfig();
   filedb::OpenFileDatabase();
   WriteOpenDatabaseFiles(NodeFilesPath(home, number));

@@ -40,7 +40,7 @@ TEST_F(EditorTest, F1AndQuestionMarkShowEveryKeyAndAnyKeyCloses) {
   EXPECT_FALSE(Run({kKeyF1, 'x'}));
   EXPECT_FALSE(CaptureShows(" Keys "));
   EXPECT_EQ(capture.highlighted, "(  )  1. A");
-  EXPECT_FALSE(host::listChanged);
+  EXPECT_FALSE(host::programValues.listChanged);
 }
 
 TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
@@ -49,7 +49,7 @@ TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
     Afresh({"A", "B"});
     // Y processes, as F10 does.
     EXPECT_TRUE(Run({kKeyAltD, key, 'y'}));
-    EXPECT_TRUE(host::listChanged);
+    EXPECT_TRUE(host::programValues.listChanged);
     EXPECT_EQ(OpenWindowCount(), 0);
 
     // N (and Enter, the default) go back to the list with nothing lost.
@@ -75,7 +75,7 @@ struct PreviewTest : EditorTest {
   support::TempDir home, database, programDir;
   void SetUp() override {
     EditorTest::SetUp();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     host::makewildRecord = support::MakewildRecord({database.path, home.path, 0, 0, 5});
     host::OverrideActionLogDirectory(programDir.path);
   }
@@ -158,7 +158,7 @@ TEST_F(PreviewTest, ScrollsAndOnlyEscCloses) {
   for (size_t row = 0; row < 19; ++row)
     EXPECT_EQ(TrimRight(capture.rows[3 + row].substr(3, 74)), lines[first + row]) << row;
   EXPECT_EQ(OpenWindowCount(), 0);
-  EXPECT_TRUE(host::listChanged);  // x, Space and F10 were shown the window, not the list
+  EXPECT_TRUE(host::programValues.listChanged);  // x, Space and F10 were shown the window, not the list
   EXPECT_EQ(editor::tagList.count, 0);
 }
 

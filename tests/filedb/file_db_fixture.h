@@ -51,6 +51,7 @@ struct FileDbTest : ::testing::Test {
     isam::RecordBufferFree();
     isam::IsamExit();
     isam::ResetEngineSettings();
+    host::ResetProgramValues();
     platform::ReplaceDelay(nullptr);
     recorder.reset();
   }
@@ -61,7 +62,7 @@ struct FileDbTest : ::testing::Test {
     std::vector<std::string> names;
     for (int i = 1; i <= areas; ++i) names.push_back("Area " + std::to_string(i));
     support::WriteHostHome(home.path, names, fileCount);
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     host::ReadHostConfig();
     host::ReadAreaTable();
   }

@@ -51,8 +51,8 @@ struct ActionLogTest : ::testing::Test {
     ui::InitScreen();
     platform::ReplaceDateTimeSource(FixedDay);
     host::OverrideActionLogDirectory(programDir.path);
-    host::startTime = "09:05:03 am";
-    host::finishTime = "09:06:10 am";
+    host::programValues.startTime = "09:05:03 am";
+    host::programValues.finishTime = "09:06:10 am";
   }
   void TearDown() override {
     unsetenv("DOVETAL_LOG");
@@ -104,7 +104,7 @@ TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
 
 TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDovetalLogSays) {
   support::TempDir home, elsewhere;
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   rewrite_test::ArrangeAreas(host::areaTable, 2, "2 1");
   EXPECT_EQ(host::ActionLogPath(), logPath);
   WriteRunsEntry();
@@ -144,7 +144,7 @@ TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDov
 TEST_F(ActionLogTest, TheLogIsBesideTheProgramOnlyInADirectoryNoOtherUserCanWrite) {
   if (!support::RunningAsRoot()) GTEST_SKIP() << "the directories of another user are made as root";
   support::TempDir home, elsewhere;
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   const struct {
     const char* what;
     mode_t mode;

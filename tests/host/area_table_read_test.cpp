@@ -24,7 +24,7 @@ struct AreaTableReadTest : ::testing::Test {
   std::string fileAreas;
   void SetUp() override {
     ui::InitScreen();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     fileAreas = home.path + "FILEAREA.DAT";
     host::AppendArea(host::areaTable, "left over from an earlier read");
   }
@@ -124,7 +124,7 @@ TEST(AreaTableReadLimits, MoreAreasThanAnAreaNumberHoldsIsARunTimeFault) {
   TempDir home;
   support::ReportRecorder recorder;
   ui::InitScreen();
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   // A sparse file of 65,536 whole records: area 65,536 would wrap to 0.
   const std::string fileAreas = home.path + "FILEAREA.DAT";
   WriteFileBytes(fileAreas, {});

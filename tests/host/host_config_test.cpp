@@ -22,9 +22,9 @@ struct HostConfigTest : ::testing::Test {
   TempDir other;
   support::ReportRecorder recorder;
   void SetUp() override {
-    host::homeDir = home.path;
-    host::areaCount = -1;
-    host::fileCount = -1;
+    host::programValues.homeDir = home.path;
+    host::programValues.areaCount = -1;
+    host::programValues.fileCount = -1;
   }
 };
 
@@ -41,8 +41,8 @@ TEST_F(HostConfigTest, ReadsEveryValueAndKeepsTheRecordsWhole) {
 
   host::ReadHostConfig();
 
-  EXPECT_EQ(host::areaCount, 7);
-  EXPECT_EQ(host::fileCount, 123456);
+  EXPECT_EQ(host::programValues.areaCount, 7);
+  EXPECT_EQ(host::programValues.fileCount, 123456);
   EXPECT_EQ(host::DatabaseDir(), "F:\\BBS\\FILES\\");
   EXPECT_EQ(host::NodeinfoDir(), other.path);
   EXPECT_TRUE(host::MultiUser());
@@ -63,7 +63,7 @@ TEST_F(HostConfigTest, SharedAndJournalFlagsAsStored) {
     host::ReadHostConfig();
     EXPECT_EQ(host::MultiUser(), c.shared) << int(c.multiUser);
     EXPECT_EQ(host::JournalMode(), c.journal) << int(c.journalMode);
-    EXPECT_EQ(host::fileCount, -1);
+    EXPECT_EQ(host::programValues.fileCount, -1);
   }
 }
 

@@ -80,7 +80,7 @@ struct ReplaceOnLinuxTest : ::testing::Test {
 
   void SetUp() override {
     ui::InitScreen();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);  // the unprivileged runs work here too
     ASSERT_EQ(chmod(outside.path.c_str(), 0777), 0);
     savedUmask = umask(077);  // a strict umask must not reach the replaced files

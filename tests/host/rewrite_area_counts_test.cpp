@@ -27,7 +27,7 @@ struct UpdateAreaCountsTest : ::testing::Test {
 
   void SetUp() override {
     ui::InitScreen();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     host::makewildRecord.clear();
     host::nodeinfoRecord.clear();
   }
@@ -56,7 +56,7 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
     std::vector<uint8_t> makewild = ReadFileBytes(home.path + "makewild.dat");
     std::vector<uint8_t> nodeinfo = ReadFileBytes(nodes.path + "NODEINFO.DAT");
     host::makewildRecord.assign(host::kMakewildRecordSize, 0);  // the start-up copy is not what is written
-    host::fileCount = 4321;
+    host::programValues.fileCount = 4321;
 
     host::UpdateAreaCounts();
 
@@ -64,7 +64,7 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
     platform::WriteI32(nodeinfo.data() + host::kNodeinfoFileCountOffset, 4321);
     EXPECT_EQ(ReadFileBytes(home.path + "makewild.dat"), makewild) << c.plan;
     EXPECT_EQ(ReadFileBytes(nodes.path + "NODEINFO.DAT"), nodeinfo) << c.plan;
-    EXPECT_EQ(host::areaCount, c.areas);
+    EXPECT_EQ(host::programValues.areaCount, c.areas);
     EXPECT_EQ(host::makewildRecord, support::RecordOf(makewild, host::kMakewildRecordSize, 1));
     EXPECT_EQ(host::nodeinfoRecord, support::RecordOf(nodeinfo, host::kNodeinfoRecordSize, 1));
   }
@@ -76,7 +76,7 @@ TEST_F(UpdateAreaCountsTest, NodeinfoPathIsTheDirectoryTextFollowedByTheName) {
   // No separator is put between them.
   rewrite_test::ArrangeAreas(host::areaTable, 2, "");
   WriteConfiguration(nodes.path + "node1", nodes.path + "node1NODEINFO.DAT");
-  host::fileCount = 7;
+  host::programValues.fileCount = 7;
   host::UpdateAreaCounts();
   int32_t count = 0;
   platform::ReadI32At(ReadFileBytes(nodes.path + "node1NODEINFO.DAT"), host::kNodeinfoFileCountOffset, count);

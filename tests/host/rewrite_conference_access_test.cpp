@@ -30,7 +30,7 @@ struct RewriteConferenceAccessTest : ::testing::Test {
 
   void SetUp() override {
     ui::InitScreen();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
   }
   void TearDown() override {
     ui::FailWindowOpens(false);

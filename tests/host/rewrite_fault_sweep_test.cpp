@@ -101,13 +101,13 @@ struct RewriteFaultSweepTest : ::testing::TestWithParam<bool> {
     if (!home) home = std::make_unique<support::TempDir>();
     for (const auto& entry : std::filesystem::directory_iterator(home->path)) std::filesystem::remove(entry.path());
     ui::InitScreen();
-    host::homeDir = home->path;
+    host::programValues.homeDir = home->path;
     host::OverrideActionLogDirectory(home->path);
     support::WriteHostHome(home->path, {"Uploads", "Games", "Utilities", "Graphics", "Sounds", "Documents"}, 40);
     host::ReadHostConfig();
-    host::fileCount = 27;  // as the file database pass left it
-    host::startTime = "14:02:11 pm";
-    host::finishTime = "14:04:59 pm";
+    host::programValues.fileCount = 27;  // as the file database pass left it
+    host::programValues.startTime = "14:02:11 pm";
+    host::programValues.finishTime = "14:04:59 pm";
     support::WriteFileBytes(home->path + "CONFDESC.DAT",
                             support::JoinRecords({support::ConferenceRecord("Main", 1, {1, 2, 3, 4, 5, 6}),
                                                   support::ConferenceRecord("Games", 2, {2, 6}),

@@ -33,7 +33,7 @@ struct RewriteFileAreasTest : ::testing::Test {
 
   void SetUp() override {
     ui::InitScreen();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     support::WriteFileAreas(dat, names);
     original = ReadFileBytes(dat);
   }

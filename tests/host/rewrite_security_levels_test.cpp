@@ -28,7 +28,7 @@ struct RewriteSecurityLevelsTest : ::testing::Test {
 
   void SetUp() override {
     ui::InitScreen();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
   }
   void TearDown() override {
     ui::FailWindowOpens(false);

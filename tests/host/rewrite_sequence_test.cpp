@@ -88,11 +88,11 @@ struct RewriteSequenceTest : ::testing::Test {
     home = std::make_unique<support::TempDir>();
     ui::InitScreen();
     ui::FailWindowOpens(false);
-    host::homeDir = home->path;
+    host::programValues.homeDir = home->path;
     host::OverrideActionLogDirectory(home->path);
     support::WriteHostHome(home->path, {"One", "Two", "Three", "Four", "Five"}, 40);
     host::ReadHostConfig();
-    host::fileCount = 33;  // as the file database pass left it
+    host::programValues.fileCount = 33;  // as the file database pass left it
     support::WriteFileBytes(home->path + "CONFDESC.DAT",
                             support::JoinRecords({support::ConferenceRecord("Main", 1, {2, 3, 5}),
                                                   support::ConferenceRecord("Other", 2, {1})}));

@@ -169,7 +169,7 @@ TEST_P(KeyModelTest, MixedOperationsMatchTheModel) {
   auto [duplicates, frames] = GetParam();
   if (frames != kMinFrames) {
     IsamExit();
-    pageFrameLimit = frames;
+    engineSettings.pageFrameLimit = frames;
     IsamInit(0, 0, 0);
     ASSERT_EQ(frameCount, frames);
   }

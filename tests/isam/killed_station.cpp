@@ -30,7 +30,7 @@ TEST(KilledStation, MakesCallsUnderTheLockUntilKilled) {
   const std::string log = logDir + "calls.log";
   long calls = 0;
   Model model = ModelOfLoggedCalls(log, seed, calls);
-  stationNumber = kVictimStation;
+  engineSettings.stationNumber = kVictimStation;
   IsamInit(kFileSharingKind, 0x40000000, 0);
   IsamFile* file = nullptr;
   IsamOpen(file, support::HelperSetting(kDatabaseVariable), false, false, true, true);

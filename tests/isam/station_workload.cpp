@@ -231,7 +231,7 @@ TEST(StationProcess, Run) {
   station.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(station.workload.stationTimeMs);
   station.log.open(StationFile(logDir, station.number, ".log"));
   platform::ReplaceDelay(ShortDelay);
-  stationNumber = static_cast<uint16_t>(station.number);
+  engineSettings.stationNumber = static_cast<uint16_t>(station.number);
   IsamInit(kFileSharingKind, 0x40000000, 0);
   ASSERT_TRUE(IsamStatus.ok);
   const std::string database = support::HelperSetting(kDatabaseVariable);
