@@ -16,6 +16,7 @@
 #include "host/update_area_counts.h"
 #include "ui/ending_signals.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 #include "undo/run_copies.h"
@@ -34,8 +35,8 @@ std::vector<std::string> RunFilePaths() {
 void ShowCompletionDialog() {
   if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
-  ui::WriteCentered(2, "Process is complete!", host::kStatusAttribute);
-  ui::WriteCentered(4, "Press any key...", host::kStatusAttribute);
+  ui::WriteCentered(2, "Process is complete!", ui::kNormalText);
+  ui::WriteCentered(4, "Press any key...", ui::kNormalText);
   ui::ReadKey();
   host::CloseStatusWindow();
 }
@@ -71,7 +72,7 @@ void ProcessChanges() {
   // the program without it.
   ui::StopHoldingEndingSignals();
   if (!ui::HeldSignal()) ShowCompletionDialog();
-  WriteStatusLine("", kStatusLineAttribute);
+  WriteStatusLine("", ui::kBarKey);
   shellState.changesProcessed = true;
 }
 

@@ -6,25 +6,22 @@
 #include "isam/engine.h"
 #include "ui/key_source.h"
 #include "ui/linux_text.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace app {
 
 namespace {
 
-constexpr uint8_t kErrorFrameAttribute = 0x4E;  // yellow on red
-constexpr uint8_t kErrorTextAttribute = 0x4F;   // white on red
-
 void ShowErrorWindow(std::string_view message, std::string_view reason) {
   ui::SetGrowing(true);
-  bool opened = ui::OpenWindow({11, 9, 69, 15, true, kErrorFrameAttribute, kErrorFrameAttribute, kErrorTextAttribute,
-                                " Error! "});
+  bool opened = ui::OpenWindow({11, 9, 69, 15, true, ui::kAlertMessage, ui::kAlertMessage, ui::kAlertText, " Error! "});
   ui::SetGrowing(false);
   if (!opened) return;  // no memory for the window: the report still ends the program
   // The home directory in them is Linux text.
-  ui::WriteCentered(2, ui::ScreenTextWith(message, host::programValues.homeDir), kErrorTextAttribute);
-  ui::WriteCentered(3, ui::ScreenTextWith(reason, host::programValues.homeDir), kErrorTextAttribute);
-  ui::WriteCentered(4, "Press any key to continue..", kErrorTextAttribute);
+  ui::WriteCentered(2, ui::ScreenTextWith(message, host::programValues.homeDir), ui::kAlertText);
+  ui::WriteCentered(3, ui::ScreenTextWith(reason, host::programValues.homeDir), ui::kAlertText);
+  ui::WriteCentered(4, "Press any key to continue..", ui::kAlertText);
   ui::ReadKey();
   ui::CloseWindow();
 }

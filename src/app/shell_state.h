@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/palette.h"
+
 namespace app {
 
 struct ShellState {
-  uint8_t savedAttribute = 0x07;  // the text attribute in force at start-up
+  uint8_t savedAttribute = ui::kConsoleText;  // the text attribute in force at start-up
   bool errorsOccurred = false;    // some error was reported in this run
   bool firstErrorOfRun = true;    // the next report writes the DOVETAL.ERR header first
   bool changesProcessed = false;  // ProcessChanges ran to its end

@@ -37,7 +37,7 @@ enum Command {
 
 // The whole screen between the title and the key bar: 78 x 21 inside, two
 // items of 39 columns per row, 42 items a page.
-const ui::WindowSpec kListWindow{1, 2, 80, 24, true, 0x1F, 0x1F, 0x2F, ""};
+const ui::WindowSpec kListWindow = ui::FramedWindow(1, 2, 80, 24);
 
 // ESC: true when the editor is to end without processing. Asks first when
 // something is tagged or changed.

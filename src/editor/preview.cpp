@@ -20,7 +20,7 @@ namespace editor {
 namespace {
 
 // 74 x 19 inside, over the list window.
-const ui::WindowSpec kPreviewWindow{3, 3, 78, 23, true, 0x1F, 0x1F, 0x2F, " Preview: what F10 will do "};
+const ui::WindowSpec kPreviewWindow = ui::FramedWindow(3, 3, 78, 23, " Preview: what F10 will do ");
 
 constexpr const char* kColumnHeads = "     Old    New  Name";
 constexpr const char* kCountHead = "File records";

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "ui/palette.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
 
@@ -10,24 +11,21 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t kRequestAttribute = 0x4F;  // white on red
-constexpr uint8_t kWarningAttribute = 0x4E;  // yellow on red
-
 // The warning lines from window row 2 on, centred; the prompt at column 2 of
 // the row after the warning's blank line.
 bool AskInRequestWindow(int left, int right, const char* title, std::initializer_list<std::string_view> warning,
                         std::string_view prompt) {
   const int promptRow = 3 + static_cast<int>(warning.size());
   ui::SetGrowing(true);
-  bool opened = ui::OpenWindow(
-      {left, 9, right, 11 + promptRow, true, kRequestAttribute, kRequestAttribute, kRequestAttribute, title});
+  bool opened =
+      ui::OpenWindow({left, 9, right, 11 + promptRow, true, ui::kAlertText, ui::kAlertText, ui::kAlertText, title});
   if (!opened) {
     ui::SetGrowing(false);
     return false;
   }
   int row = 2;
-  for (std::string_view line : warning) ui::WriteCentered(row++, line, kWarningAttribute);
-  bool yes = ui::AskYesNo(prompt, 2, promptRow, kRequestAttribute, 'N');
+  for (std::string_view line : warning) ui::WriteCentered(row++, line, ui::kAlertMessage);
+  bool yes = ui::AskYesNo(prompt, 2, promptRow, ui::kAlertText, 'N');
   ui::CloseWindow();
   ui::SetGrowing(false);
   return yes;

@@ -9,6 +9,7 @@
 #include "host/status_window.h"
 #include "platform/environment.h"
 #include "platform/visible_text.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -106,7 +107,7 @@ std::string RunsActionLogEntry() {
 void WriteActionLog(const std::string& entry) {
   if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
-  ui::WriteCentered(3, "Logging ALL actions!", kStatusAttribute);
+  ui::WriteCentered(3, "Logging ALL actions!", ui::kNormalText);
   const std::string path = ActionLogPath();
   AppendTextFile(path, path, entry);
   actionLogWritten = path;

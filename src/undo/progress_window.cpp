@@ -4,6 +4,7 @@
 
 #include "host/status_window.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -17,14 +18,14 @@ ProgressWindow OpenProgressWindow(const std::string& headline, int64_t totalByte
   ProgressWindow window{host::OpenStatusWindow(22, 9, 58, 15, " Status "), totalBytes, 0};
   if (window.open) {
     ui::ClearWindow();
-    ui::WriteCentered(2, headline, host::kStatusAttribute);
+    ui::WriteCentered(2, headline, ui::kNormalText);
   }
   return window;
 }
 
 void ShowFile(ProgressWindow& window, const std::string& name) {
   if (!window.open) return;
-  ui::WriteCentered(4, "File: " + ui::PadRight(name, kFileNameWidth), host::kStatusAttribute);
+  ui::WriteCentered(4, "File: " + ui::PadRight(name, kFileNameWidth), ui::kNormalText);
   ShowBytes(window, 0);
 }
 
@@ -32,7 +33,7 @@ void ShowBytes(ProgressWindow& window, int64_t bytes) {
   if (!window.open) return;
   const int64_t total = window.total > 0 ? window.total : 1;
   const int64_t percent = std::min<int64_t>(100, (window.done + bytes) * 100 / total);
-  ui::WriteRightAligned(5, ui::PadLeft(std::to_string(percent), 3) + "% Done ", host::kStatusAttribute);
+  ui::WriteRightAligned(5, ui::PadLeft(std::to_string(percent), 3) + "% Done ", ui::kNormalText);
   ui::ShowScreenSoon();
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/key_source.h"
 #include "ui/linux_text.h"
+#include "ui/palette.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
 #include "undo/restore_report.h"
@@ -15,7 +16,6 @@ namespace undo {
 
 namespace {
 
-constexpr uint8_t kWindowAttribute = 0x4F;  // white on red
 constexpr int kLeft = 4, kRight = 77;
 constexpr size_t kTextWidth = kRight - kLeft - 3;  // one blank at each side inside the frame
 constexpr int kMostRows = ui::kScreenRows - 2;
@@ -69,12 +69,12 @@ bool OpenTextWindow(const std::string& title, const WindowText& text, int extraR
   const int inner = std::min<int>(static_cast<int>(text.lines.size()) + extraRows, kMostRows - 2);
   const int top = (ui::kScreenRows - (inner + 2)) / 2 + 1;
   ui::SetGrowing(true);
-  const bool opened =
-      ui::OpenWindow({kLeft, top, kRight, top + inner + 1, true, kWindowAttribute, kWindowAttribute, kWindowAttribute, title});
+  const bool opened = ui::OpenWindow(
+      {kLeft, top, kRight, top + inner + 1, true, ui::kAlertText, ui::kAlertText, ui::kAlertText, title});
   ui::SetGrowing(false);
   if (!opened) return false;
   for (size_t i = 0; i < text.lines.size() && static_cast<int>(i) < inner; ++i)
-    ui::WriteAt(2, static_cast<int>(i) + 1, text.lines[i], kWindowAttribute);
+    ui::WriteAt(2, static_cast<int>(i) + 1, text.lines[i], ui::kAlertText);
   return true;
 }
 
@@ -100,14 +100,14 @@ constexpr Wording kWordings[] = {
 
 bool Ask(const std::string& title, const WindowText& text, const std::string& question) {
   if (!OpenTextWindow(title, text, 2)) return false;
-  const bool yes = ui::AskYesNo(question, 2, static_cast<int>(text.lines.size()) + 2, kWindowAttribute, 'N');
+  const bool yes = ui::AskYesNo(question, 2, static_cast<int>(text.lines.size()) + 2, ui::kAlertText, 'N');
   ui::CloseWindow();
   return yes;
 }
 
 void Tell(const std::string& title, const WindowText& text) {
   if (!OpenTextWindow(title, text, 2)) return;
-  ui::WriteAt(2, static_cast<int>(text.lines.size()) + 2, "Press any key...", kWindowAttribute);
+  ui::WriteAt(2, static_cast<int>(text.lines.size()) + 2, "Press any key...", ui::kAlertText);
   ui::ReadKey();
   ui::CloseWindow();
 }
