@@ -43,8 +43,7 @@ TEST_F(ShellTest, OneHeaderPerRunAndEveryMessageAfterAnEmptyLine) {
 TEST_F(ShellTest, AnExistingLogIsAppendedToWhateverTheCaseOfItsName) {
   support::WriteFileBytes(work.path + "dovetal.err", {'o', 'l', 'd', '\r', '\n'});
   app::AppendToErrorLog("new");
-  std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "dovetal.err");
-  std::string log(bytes.begin(), bytes.end());
+  std::string log = support::ReadFileText(work.path + "dovetal.err");
   EXPECT_EQ(log.substr(0, 5), "old\r\n");
   EXPECT_EQ(log.substr(log.size() - 7), "\r\nnew\r\n");
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));

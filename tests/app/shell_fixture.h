@@ -51,10 +51,7 @@ struct ShellTest : ::testing::Test {
     platform::ReplaceDateTimeSource(nullptr);
     ASSERT_EQ(chdir(previousDirectory), 0);
   }
-  std::string ErrorLog() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.ERR");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string ErrorLog() { return support::ReadFileText(work.path + "DOVETAL.ERR"); }
 };
 
 // ALLFILES of the host in `homeDir` with one record (UPLOAD.ZIP in area 1),

@@ -102,10 +102,7 @@ struct UndoRunTest : ShellTest {
     };
   }
   std::string Screen(size_t n) { return n < screens.size() ? screens[n] : "(no wait " + std::to_string(n) + ")"; }
-  std::string RecordText() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(home.path + "DOVETAL.RUN/RUN.TXT");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string RecordText() { return support::ReadFileText(home.path + "DOVETAL.RUN/RUN.TXT"); }
   // The record as a run stopped at another point would have left it.
   void EditRecord(const std::string& from, const std::string& to) {
     std::string text = RecordText();
@@ -119,10 +116,7 @@ struct UndoRunTest : ShellTest {
     for (const auto& entry : std::filesystem::directory_iterator(home.path)) std::filesystem::remove_all(entry.path());
     for (const auto& [file, bytes] : before) support::WriteFileBytes(home.path + file, bytes);
   }
-  std::string LogText() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.LOG");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string LogText() { return support::ReadFileText(work.path + "DOVETAL.LOG"); }
   // A run that stops with a run-time fault while it writes FILEAREA.$$$,
   // after the file database pass: the record says it did not finish.
   void ProcessUntilAFault() {

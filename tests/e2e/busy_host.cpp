@@ -198,8 +198,7 @@ pid_t BusyHost::StartNode(int number, const std::string& role, int holdMs) {
 }
 
 std::string BusyHost::NodeOutput(int number) {
-  std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "node" + std::to_string(number) + ".out");
-  return std::string(bytes.begin(), bytes.end());
+  return support::ReadFileText(work.path + "node" + std::to_string(number) + ".out");
 }
 
 bool BusyHost::StartDovetal(support::TmuxTerminal& terminal) {
@@ -221,10 +220,7 @@ size_t BusyHost::NodeChanges() {
 
 int BusyHost::CheckDatabase() { return e2e::CheckFileDatabase(home).exitCode; }
 
-std::string BusyHost::ErrorLog() {
-  std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.ERR");
-  return std::string(bytes.begin(), bytes.end());
-}
+std::string BusyHost::ErrorLog() { return support::ReadFileText(work.path + "DOVETAL.ERR"); }
 
 // The busy nodes of a journey, told to stop and waited for however it ends,
 // so that none is left running after a failure.

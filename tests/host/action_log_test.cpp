@@ -64,10 +64,7 @@ struct ActionLogTest : ::testing::Test {
   static void WriteRunsEntry() {
     host::WriteActionLog(host::RunsActionLogEntry());
   }
-  std::string LogText() {
-    std::vector<uint8_t> bytes = ReadFileBytes(logPath);
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string LogText() { return support::ReadFileText(logPath); }
 };
 
 TEST_F(ActionLogTest, TheWorkedExampleIsCreatedThenAppendedTo) {

@@ -15,6 +15,7 @@
 #include "isam/check/checker.h"
 #include "platform/clock.h"
 #include "support/helper_process.h"
+#include "support/random_seed.h"
 
 namespace isam_test {
 namespace {
@@ -271,8 +272,7 @@ std::vector<std::string> LogLines(const std::string& logDir, int station) {
 }
 
 std::string Output(const std::string& logDir, int station) {
-  std::vector<uint8_t> bytes = support::ReadFileBytes(StationFile(logDir, station, ".out"));
-  return std::string(bytes.begin(), bytes.end());
+  return support::ReadFileText(StationFile(logDir, station, ".out"));
 }
 
 void CreateStationDatabase(const std::string& database, bool journalMode) {
@@ -373,9 +373,7 @@ void CheckDatabaseHolds(const std::string& database, const Content& content) {
 
 void RunStationsAndCheck(const StationWorkload& workload, const std::vector<std::string>& databases,
                          const std::string& logDir) {
-  uint32_t seed = std::random_device{}();
-  if (const char* given = std::getenv("DOVETAL_SEED")) seed = static_cast<uint32_t>(std::stoul(given));
-  std::printf("station test seed %u (DOVETAL_SEED gives the stations' choices)\n", seed);
+  const auto seed = static_cast<uint32_t>(support::SeedFromEnvironment("DOVETAL_SEED", "station test"));
   SCOPED_TRACE("seed " + std::to_string(seed));
   CreateStationDatabase(databases[0], workload.journalMode);
   if (::testing::Test::HasFatalFailure()) return;
