@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 #include "support/two_machines.h"
 
 namespace {

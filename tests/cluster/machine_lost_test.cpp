@@ -26,8 +26,8 @@
 #include <cstdio>
 #include <random>
 
-#include "isam/call_stream.h"
-#include "isam/killed_station.h"
+#include "support/workloads/call_stream.h"
+#include "support/workloads/killed_station.h"
 #include "support/helper_process.h"
 #include "support/random_seed.h"
 #include "two_machines_fixture.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <random>
 #include <thread>
 
-#include "call_stream.h"
+#include "support/workloads/call_stream.h"
 #include "engine_fixture.h"
 #include "support/random_seed.h"
 

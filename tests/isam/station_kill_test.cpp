@@ -18,9 +18,9 @@
 #include <random>
 #include <thread>
 
-#include "call_stream.h"
+#include "support/workloads/call_stream.h"
 #include "isam/check/checker.h"
-#include "killed_station.h"
+#include "support/workloads/killed_station.h"
 #include "multi_user_fixture.h"
 #include "support/random_seed.h"
 

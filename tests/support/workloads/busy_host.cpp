@@ -1,4 +1,4 @@
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

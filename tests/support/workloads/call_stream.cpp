@@ -1,4 +1,4 @@
-#include "call_stream.h"
+#include "support/workloads/call_stream.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine_fixture.h"
+#include "isam/engine_fixture.h"
 #include "platform/little_endian.h"
 
 namespace isam_test {

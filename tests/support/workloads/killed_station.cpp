@@ -1,4 +1,4 @@
-#include "killed_station.h"
+#include "support/workloads/killed_station.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "call_stream.h"
-#include "engine_fixture.h"
+#include "support/workloads/call_stream.h"
+#include "isam/engine_fixture.h"
 #include "support/helper_process.h"
 
 namespace isam_test {

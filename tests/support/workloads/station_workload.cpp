@@ -1,4 +1,4 @@
-#include "station_workload.h"
+#include "support/workloads/station_workload.h"
 
 #include <sys/types.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "multi_user_fixture.h"
+#include "isam/multi_user_fixture.h"
 #include "isam/check/checker.h"
 #include "platform/clock.h"
 #include "support/helper_process.h"
