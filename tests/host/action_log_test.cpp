@@ -8,6 +8,7 @@
 #include "host/area_table.h"
 #include "host/program_identity.h"
 #include "host/program_values.h"
+#include "host_files_fixture.h"
 #include "platform/clock.h"
 #include "rewrite_test_support.h"
 #include "support/temp_dir.h"
@@ -44,11 +45,11 @@ const std::string kNothingSections =
     "\r\nClearings:\r\n\r\n *  None processed!\r\n"
     "\r\nChanges:\r\n\r\n *  None processed!\r\n";
 
-struct ActionLogTest : ::testing::Test {
+struct ActionLogTest : host_test::HostFilesTest {
   support::TempDir programDir;
   std::string logPath = programDir.path + "DOVETAL.LOG";
   void SetUp() override {
-    ui::InitScreen();
+    HostFilesTest::SetUp();
     platform::ReplaceDateTimeSource(FixedDay);
     host::OverrideActionLogDirectory(programDir.path);
     host::programValues.startTime = "09:05:03 am";
@@ -56,10 +57,7 @@ struct ActionLogTest : ::testing::Test {
   }
   void TearDown() override {
     unsetenv("DOVETAL_LOG");
-    platform::ReplaceDateTimeSource(nullptr);
-    host::OverrideActionLogDirectory({});
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
+    HostFilesTest::TearDown();
   }
   static void WriteRunsEntry() {
     host::WriteActionLog(host::RunsActionLogEntry());

@@ -6,6 +6,7 @@
 #include "host/host_config.h"
 #include "host/host_records.h"
 #include "host/program_values.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "support/host_fixture.h"
 #include "support/temp_dir.h"
@@ -17,12 +18,10 @@ using support::ReadFileBytes;
 using support::TempDir;
 using support::WriteFileBytes;
 
-struct HostConfigTest : ::testing::Test {
-  TempDir home;
+struct HostConfigTest : host_test::HostFilesTest {
   TempDir other;
-  support::ReportRecorder recorder;
   void SetUp() override {
-    host::programValues.homeDir = home.path;
+    HostFilesTest::SetUp();
     host::programValues.areaCount = -1;
     host::programValues.fileCount = -1;
   }

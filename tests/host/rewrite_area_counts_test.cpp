@@ -7,6 +7,7 @@
 #include "host/host_records.h"
 #include "host/program_values.h"
 #include "host/update_area_counts.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "platform/little_endian.h"
 #include "rewrite_test_support.h"
@@ -20,20 +21,13 @@ namespace {
 using support::ReadFileBytes;
 using support::WriteFileBytes;
 
-struct UpdateAreaCountsTest : ::testing::Test {
-  support::TempDir home;
+struct UpdateAreaCountsTest : host_test::HostFilesTest {
   support::TempDir nodes;
-  support::ReportRecorder recorder;
 
   void SetUp() override {
-    ui::InitScreen();
-    host::programValues.homeDir = home.path;
+    HostFilesTest::SetUp();
     host::makewildRecord.clear();
     host::nodeinfoRecord.clear();
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
   }
   // MAKEWILD.DAT and NODEINFO.DAT of two records each, NODEINFO.DAT in
   // `nodeinfoDir`, the first records written as the host has them now.

@@ -6,6 +6,7 @@
 #include "host/conference_record.h"
 #include "host/program_values.h"
 #include "host/rewrite_conference_access.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
 #include "support/host_fixture.h"
@@ -23,19 +24,8 @@ using support::WriteFileBytes;
 constexpr size_t kRecord = host::kConferenceRecordSize;
 constexpr size_t kAccess = host::kConferenceAccessOffset;
 
-struct RewriteConferenceAccessTest : ::testing::Test {
-  support::TempDir home;
-  support::ReportRecorder recorder;
+struct RewriteConferenceAccessTest : host_test::HostFilesTest {
   std::string dat = home.path + "CONFDESC.DAT";
-
-  void SetUp() override {
-    ui::InitScreen();
-    host::programValues.homeDir = home.path;
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
-  }
 };
 
 // The record as it must come out: the same bytes with only the access set replaced.

@@ -6,6 +6,7 @@
 #include "host/program_values.h"
 #include "host/rewrite_security_levels.h"
 #include "host/security_level_record.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
 #include "support/host_fixture.h"
@@ -21,19 +22,8 @@ using support::WriteFileBytes;
 
 constexpr size_t kRecord = host::kSecurityLevelRecordSize;
 
-struct RewriteSecurityLevelsTest : ::testing::Test {
-  support::TempDir home;
-  support::ReportRecorder recorder;
+struct RewriteSecurityLevelsTest : host_test::HostFilesTest {
   std::string dat = home.path + "SECLEVEL.DAT";
-
-  void SetUp() override {
-    ui::InitScreen();
-    host::programValues.homeDir = home.path;
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
-  }
 };
 
 // The record as it must come out: the same bytes with only the two sets replaced.
