@@ -42,7 +42,6 @@ void SetUpMemory() {
   const uint16_t station = shared ? StationNumberSetting() : 1;
   isam::engineSettings.stationNumber = station;
   StartEngine(PageFramesWanted(), shared ? isam::kFileSharingKind : isam::kSingleUserKind);
-  isam::engineSettings.stationNumber = station;
   if (!isam::IsamStatus.ok && isam::IsamStatus.code == isam::kNetworkStartFailed) {
     ConsoleLine("Unable to lock the shared file database: this system grants no byte-range locks " +
                 std::to_string(isam::IsamStatus.code));

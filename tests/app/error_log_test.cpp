@@ -8,7 +8,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 const std::string kHeader = std::string(78, '-') + "\r\nDovetal v1.07, ";
 
@@ -19,7 +19,7 @@ TEST_F(ShellTest, OneHeaderPerRunAndEveryMessageAfterAnEmptyLine) {
 
   // A second run on the next day appends its own header block.
   app::ResetShellState();
-  platform::ReplaceDateTimeSource(apptest::NextDay);
+  platform::ReplaceDateTimeSource(app_test::NextDay);
   app::ReportError("Error opening: C:\\HOST\\FILEAREA.DAT", false);
 
   std::string log = ErrorLog();

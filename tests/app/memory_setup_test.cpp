@@ -14,7 +14,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 // Too small a heap for the engine's eight page frames: one console line
 // without a full stop, exit code 0, nothing logged.

@@ -19,7 +19,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 using support::FilesIn;
 
@@ -68,7 +68,7 @@ TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   filedb::OpenFileDatabase();
   uint32_t seed = 1;
   for (uint16_t area : {1, 1, 2, 3, 3, 3}) {
-    filedb::FileRecord record = filedbtest::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed});
+    filedb::FileRecord record = filedb_test::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed});
     ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, record), 0);
     ++seed;
   }

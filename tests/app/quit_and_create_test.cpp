@@ -44,7 +44,7 @@ struct ScreenKeepingKeys : ui::ScriptedKeys {
   }
 };
 
-struct QuitAndCreateTest : apptest::ShellTest {
+struct QuitAndCreateTest : app_test::ShellTest {
   support::TempDir home;
   std::string files;  // the database directory, apart from the home directory
 
@@ -120,7 +120,7 @@ TEST_F(QuitAndCreateTest, QuittingOrF10WithoutChangesKeepsEveryByteAndModificati
     for (const auto& [end, script] : ends) {
       SCOPED_TRACE(std::string(mode.what) + ", " + end);
       PrepareHost(mode);
-      apptest::WriteNodesFileDatabase(home.path);
+      app_test::WriteNodesFileDatabase(home.path);
       const auto before = Backdated();
       EXPECT_EQ(Run(keys, script), 0);
       EXPECT_EQ(Entries(), before);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using apptest::Files;
+using app_test::Files;
 using support::HostFilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;
@@ -36,7 +36,7 @@ void GiveTo(const std::string& path, uid_t user, gid_t group) {
     ASSERT_EQ(lchown(entry.path().c_str(), user, group), 0) << entry.path();
 }
 
-struct RestoreTrustTest : apptest::UndoRunTest {
+struct RestoreTrustTest : app_test::UndoRunTest {
   support::TempDir elsewhere;  // another user's files, which no restore may touch
 
   void SetUp() override {

@@ -22,7 +22,7 @@
 #include "ui/key_source.h"
 #include "ui/screen.h"
 
-namespace apptest {
+namespace app_test {
 
 inline platform::DateTime FixedDay() { return {2026, 3, 7, 14, 5, 9, 0}; }
 inline platform::DateTime NextDay() { return {2026, 3, 8, 9, 0, 0, 0}; }
@@ -65,7 +65,7 @@ inline void WriteNodesFileDatabase(const std::string& homeDir) {
   ASSERT_TRUE(isam::RecordBufferAlloc(512));
   filedb::OpenFileDatabase();
   filedb::LockFileDatabase();
-  ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"UPLOAD.ZIP", 1})), 0);
+  ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedb_test::MakeRecord({"UPLOAD.ZIP", 1})), 0);
   filedb::UnlockFileDatabase();
   filedb::CloseFileDatabase();
   filedb::ResetRetryState();
@@ -74,4 +74,4 @@ inline void WriteNodesFileDatabase(const std::string& homeDir) {
   isam::ResetEngineSettings();
 }
 
-}  // namespace apptest
+}  // namespace app_test

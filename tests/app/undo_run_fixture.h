@@ -26,7 +26,7 @@
 #include "support/rewrite_fixture.h"
 #include "ui/keys.h"
 
-namespace apptest {
+namespace app_test {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
@@ -60,7 +60,7 @@ struct UndoRunTest : ShellTest {
     isam::IsamOpen(file, base, false, false, false, false);
     ASSERT_TRUE(isam::IsamStatus.ok);
     for (size_t i = 0; i < names.size(); ++i)
-      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({names[i], areas[i]})), 0);
+      ASSERT_NE(filedb::AddFileRecord(file, filedb_test::MakeRecord({names[i], areas[i]})), 0);
     isam::IsamClose(file);
     ASSERT_TRUE(isam::IsamStatus.ok);
     isam::IsamExit();
@@ -129,4 +129,4 @@ struct UndoRunTest : ShellTest {
   }
 };
 
-}  // namespace apptest
+}  // namespace app_test

@@ -35,7 +35,7 @@ struct Host {
   bool built = false;
 
   Host() {
-    built = e2e::MakeDemoHost(home);
+    built = e2e_test::MakeDemoHost(home);
     if (built) before = HostFiles(home);
   }
   std::string LogPath() const { return work.path + "DOVETAL.LOG"; }

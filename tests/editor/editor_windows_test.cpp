@@ -179,7 +179,7 @@ TEST_F(PreviewTest, CountsEachAreasFileRecordsInTheOpenFileDatabase) {
   uint32_t seed = 1;
   for (uint16_t area : {1, 3, 4, 5})
     for (int i = 0; i < area * 2; ++i, ++seed)
-      ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed})), 0);
+      ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedb_test::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed})), 0);
 
   Run(kEdits);
   std::vector<std::string> lines = editor::PreviewLines(74);

@@ -24,7 +24,7 @@
 #include "support/temp_dir.h"
 #include "ui/screen.h"
 
-namespace filedbtest {
+namespace filedb_test {
 
 inline void NoDelay(int) {}
 
@@ -100,4 +100,4 @@ struct FileDbTest : ::testing::Test {
   }
 };
 
-}  // namespace filedbtest
+}  // namespace filedb_test

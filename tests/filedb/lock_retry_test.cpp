@@ -5,7 +5,7 @@
 #include "file_db_fixture.h"
 #include "isam/format/status.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -63,4 +63,4 @@ TEST_F(LockRetryTest, FiftyRetriesThenTheCallIsGivenUpAndTheNextConflictAtOnce) 
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

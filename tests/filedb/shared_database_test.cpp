@@ -14,7 +14,7 @@
 #include "platform/dos_error.h"
 #include "platform/failures.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -194,4 +194,4 @@ TEST_F(ChangeBetweenReadAndLockTest, ARecordTheNodeMovedGetsTheNumberOfItsNewAre
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

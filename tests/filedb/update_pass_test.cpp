@@ -11,7 +11,7 @@
 #include "platform/failures.h"
 #include "platform/little_endian.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -298,4 +298,4 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

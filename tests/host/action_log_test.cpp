@@ -66,11 +66,11 @@ struct ActionLogTest : host_test::HostFilesTest {
 };
 
 TEST_F(ActionLogTest, TheWorkedExampleIsCreatedThenAppendedTo) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
+  host_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
   WriteRunsEntry();
   EXPECT_EQ(LogText(), Header() + kWorkedExampleSections);
 
-  rewrite_test::ArrangeAreas(host::areaTable, 5, "");
+  host_test::ArrangeAreas(host::areaTable, 5, "");
   WriteRunsEntry();
   EXPECT_EQ(LogText(), Header() + kWorkedExampleSections + Header() + kNothingSections);
   EXPECT_EQ(ui::OpenWindowCount(), 0);
@@ -80,7 +80,7 @@ TEST_F(ActionLogTest, PositionsAndNumbersAreWrittenWhole) {
   // The cleared area stands third, behind two deleted ones: Clearings shows
   // its position 3, Changes its new number 1.
   host::AreaTable table;
-  rewrite_test::ArrangeAreas(table, 1300, "1D 2D 5C 1234D");
+  host_test::ArrangeAreas(table, 1300, "1D 2D 5C 1234D");
   std::string entry = host::ActionLogEntry(table, "03/07/1996", "a", "b");
   auto contains = [&](const std::string& text) { return entry.find(text) != std::string::npos; };
   EXPECT_TRUE(contains("\r\n\r\nFile Area: 1   DELETED!\r\nFile Area: 2   DELETED!\r\nFile Area: 1234 DELETED!\r\n\r\n"));
@@ -91,7 +91,7 @@ TEST_F(ActionLogTest, PositionsAndNumbersAreWrittenWhole) {
 }
 
 TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
+  host_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
   ui::FailWindowOpens(true);
   WriteRunsEntry();
   EXPECT_FALSE(PathExists(logPath));
@@ -100,7 +100,7 @@ TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
 TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDovetalLogSays) {
   support::TempDir home, elsewhere;
   host::programValues.homeDir = home.path;
-  rewrite_test::ArrangeAreas(host::areaTable, 2, "2 1");
+  host_test::ArrangeAreas(host::areaTable, 2, "2 1");
   EXPECT_EQ(host::ActionLogPath(), logPath);
   WriteRunsEntry();
   EXPECT_EQ(host::actionLogWritten, logPath);

@@ -82,7 +82,7 @@ struct ReplaceOnLinuxTest : host_test::HostFilesTest {
     ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);  // the unprivileged runs work here too
     ASSERT_EQ(chmod(outside.path.c_str(), 0777), 0);
     savedUmask = umask(077);  // a strict umask must not reach the replaced files
-    rewrite_test::ArrangeAreas(host::areaTable, 3, "2 1 3D");
+    host_test::ArrangeAreas(host::areaTable, 3, "2 1 3D");
   }
   void TearDown() override {
     umask(savedUmask);

@@ -45,7 +45,7 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
     uint16_t areas;
   } cases[] = {{"1 2D 3C 4 5", 4}, {"1D 2D 3D 4D 5D", 0}, {"5 4 3 2 1", 5}};
   for (const Case& c : cases) {
-    rewrite_test::ArrangeAreas(host::areaTable, 5, c.plan);
+    host_test::ArrangeAreas(host::areaTable, 5, c.plan);
     WriteConfiguration(nodes.path, nodes.path + "NODEINFO.DAT");
     std::vector<uint8_t> makewild = ReadFileBytes(home.path + "makewild.dat");
     std::vector<uint8_t> nodeinfo = ReadFileBytes(nodes.path + "NODEINFO.DAT");
@@ -68,7 +68,7 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
 
 TEST_F(UpdateAreaCountsTest, NodeinfoPathIsTheDirectoryTextFollowedByTheName) {
   // No separator is put between them.
-  rewrite_test::ArrangeAreas(host::areaTable, 2, "");
+  host_test::ArrangeAreas(host::areaTable, 2, "");
   WriteConfiguration(nodes.path + "node1", nodes.path + "node1NODEINFO.DAT");
   host::programValues.fileCount = 7;
   host::UpdateAreaCounts();
@@ -78,7 +78,7 @@ TEST_F(UpdateAreaCountsTest, NodeinfoPathIsTheDirectoryTextFollowedByTheName) {
 }
 
 TEST_F(UpdateAreaCountsTest, WithoutItsWindowNeitherFileChanges) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, "1D");
+  host_test::ArrangeAreas(host::areaTable, 5, "1D");
   WriteConfiguration(nodes.path, nodes.path + "NODEINFO.DAT");
   std::vector<uint8_t> makewild = ReadFileBytes(home.path + "makewild.dat");
   std::vector<uint8_t> nodeinfo = ReadFileBytes(nodes.path + "NODEINFO.DAT");
@@ -89,7 +89,7 @@ TEST_F(UpdateAreaCountsTest, WithoutItsWindowNeitherFileChanges) {
 }
 
 TEST_F(UpdateAreaCountsTest, FilesThatCannotBeOpenedAreFatalAndNamed) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, "1D");
+  host_test::ArrangeAreas(host::areaTable, 5, "1D");
   EXPECT_THROW(host::UpdateAreaCounts(), platform::ProgramEnd);
   EXPECT_EQ(recorder.reports().back().message, "Error opening: " + home.path + "MAKEWILD.DAT");
 

@@ -119,7 +119,7 @@ struct RewriteFaultSweepTest : host_test::HostFilesTest, ::testing::WithParamInt
                               support::JoinRecords({support::ConferenceRecord("Earlier", 9, {1})}));
       support::WriteFileBytes(home.path + "DOVETAL.LOG", {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n'});
     }
-    rewrite_test::ArrangeAreas(host::areaTable, 6, "6 1 2 3D 4C 5");
+    host_test::ArrangeAreas(host::areaTable, 6, "6 1 2 3D 4C 5");
   }
 
   void SetUp() override {

@@ -35,7 +35,7 @@ struct RewriteFileAreasTest : host_test::HostFilesTest {
     support::WriteFileAreas(dat, names);
     original = ReadFileBytes(dat);
   }
-  void Arrange(const std::string& plan) { rewrite_test::ArrangeAreas(host::areaTable, 5, plan); }
+  void Arrange(const std::string& plan) { host_test::ArrangeAreas(host::areaTable, 5, plan); }
   std::vector<uint8_t> OldRecord(size_t number) { return support::RecordOf(original, kRecord, number); }
 };
 

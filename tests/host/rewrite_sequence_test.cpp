@@ -99,7 +99,7 @@ struct RewriteSequenceTest : host_test::HostFilesTest {
     support::WriteFileBytes(runHome->path + "SECLEVEL.DAT",
                             support::JoinRecords({support::SecurityLevelRecord("New", 1, {1, 5}, {3}),
                                                   support::SecurityLevelRecord("Sysop", 2, {1, 2, 3, 4, 5}, {2})}));
-    rewrite_test::ArrangeAreas(host::areaTable, 5, "1 5 2D 3C 4");
+    host_test::ArrangeAreas(host::areaTable, 5, "1 5 2D 3C 4");
   }
   Snapshot Take() {
     Snapshot files;

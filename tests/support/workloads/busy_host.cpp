@@ -31,7 +31,7 @@
 #include "support/mount_view.h"
 #include "ui/screen.h"
 
-namespace busyhost {
+namespace e2e_test {
 
 const char* const kNodeMountVariable = "DOVETAL_NODE_MOUNT";
 const char* const kNodeMountPathVariable = "DOVETAL_NODE_MOUNT_PATH";
@@ -126,7 +126,7 @@ TEST(HostNode, Run) {
       char name[32];
       std::snprintf(name, sizeof name, "Q%d%04d.ZIP", number, added++);
       const uint16_t area = static_cast<uint16_t>(std::uniform_int_distribution<int>(1, kLastUnmovedArea)(random));
-      filedb::FileRecord record = filedbtest::MakeRecord(
+      filedb::FileRecord record = filedb_test::MakeRecord(
           {name, area, {"NODE", "BUSY"}, "added by a node", static_cast<uint16_t>(random() % 600), 0, static_cast<uint32_t>(random())});
       ASSERT_TRUE(filedb::LockFileDatabase());
       int32_t reference = 0;
@@ -182,7 +182,7 @@ std::map<std::string, StoredFile> StoredFiles(const std::string& home) {
 BusyHost::BusyHost(const std::string& parentDir) : parent(parentDir), home(parent.path + "host/") {}
 
 bool BusyHost::Build() {
-  if (!e2e::MakeDemoHost(home)) return false;
+  if (!e2e_test::MakeDemoHost(home)) return false;
   support::ShareFileDatabase(home);
   return true;
 }
@@ -218,7 +218,7 @@ size_t BusyHost::NodeChanges() {
   return changes;
 }
 
-int BusyHost::CheckDatabase() { return e2e::CheckFileDatabase(home).exitCode; }
+int BusyHost::CheckDatabase() { return e2e_test::CheckFileDatabase(home).exitCode; }
 
 std::string BusyHost::ErrorLog() { return support::ReadFileText(work.path + "DOVETAL.ERR"); }
 
@@ -309,4 +309,4 @@ void RenumberWhileNodesAddAndDelete(BusyHost& host, int processTimeoutMs) {
   }
 }
 
-}  // namespace busyhost
+}  // namespace e2e_test

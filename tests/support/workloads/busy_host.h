@@ -14,7 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
 
-namespace busyhost {
+namespace e2e_test {
 
 struct StoredFile {
   uint16_t area = 0;
@@ -68,4 +68,4 @@ std::string NodeFilesPath(const std::string& home, int number);
 // a node added is there with its own.
 void RenumberWhileNodesAddAndDelete(BusyHost& host, int processTimeoutMs);
 
-}  // namespace busyhost
+}  // namespace e2e_test
