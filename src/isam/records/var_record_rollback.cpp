@@ -1,4 +1,4 @@
-#include "isam/records/var_record_undo.h"
+#include "isam/records/var_record_rollback.h"
 
 #include <new>
 
@@ -7,10 +7,10 @@
 
 namespace isam {
 
-bool StartSectionUndo(SectionUndo& undo, uint32_t steps) {
-  if (!undo.file.journalMode) return true;
+bool StartSectionRollback(SectionRollback& rollback, uint32_t steps) {
+  if (!rollback.file.journalMode) return true;
   try {
-    undo.steps.reserve(steps);
+    rollback.steps.reserve(steps);
   } catch (const std::bad_alloc&) {
     SetFailure(kNoMemoryForRecordBuffer);
     return false;
@@ -19,17 +19,18 @@ bool StartSectionUndo(SectionUndo& undo, uint32_t steps) {
 }
 
 // The room was reserved: the note cannot fail.
-void NoteAddedSection(SectionUndo& undo, int32_t number, int32_t allocCountBefore) {
-  if (!undo.file.journalMode) return;
-  undo.steps.push_back({number > allocCountBefore ? SectionUndo::Kind::kAppended : SectionUndo::Kind::kAdded, number, {}});
+void NoteAddedSection(SectionRollback& rollback, int32_t number, int32_t allocCountBefore) {
+  if (!rollback.file.journalMode) return;
+  rollback.steps.push_back(
+      {number > allocCountBefore ? SectionRollback::Kind::kAppended : SectionRollback::Kind::kAdded, number, {}});
 }
 
-bool NoteOldSection(SectionUndo& undo, SectionUndo::Kind kind, int32_t number, const uint8_t* bytes) {
-  if (!undo.file.journalMode) return true;
+bool NoteOldSection(SectionRollback& rollback, SectionRollback::Kind kind, int32_t number, const uint8_t* bytes) {
+  if (!rollback.file.journalMode) return true;
   try {
-    std::vector<uint8_t> copy(bytes, bytes + undo.file.keys[0].pageLength);
-    if (undo.steps.size() == undo.steps.capacity()) throw std::bad_alloc();
-    undo.steps.push_back({kind, number, std::move(copy)});
+    std::vector<uint8_t> copy(bytes, bytes + rollback.file.keys[0].pageLength);
+    if (rollback.steps.size() == rollback.steps.capacity()) throw std::bad_alloc();
+    rollback.steps.push_back({kind, number, std::move(copy)});
   } catch (const std::bad_alloc&) {
     SetFailure(kNoMemoryForRecordBuffer);
     return false;
@@ -37,20 +38,26 @@ bool NoteOldSection(SectionUndo& undo, SectionUndo::Kind kind, int32_t number, c
   return true;
 }
 
-bool StepTookEffect(int16_t undoneCode) {
-  return !IsamStatus.ok && IsamStatus.code != undoneCode && IsamStatus.code != kRollbackFailed;
+bool StepTookEffect(int16_t rolledBackCode) {
+  return !IsamStatus.ok && IsamStatus.code != rolledBackCode && IsamStatus.code != kRollbackFailed;
 }
 
-void UndoSections(SectionUndo& undo) {
-  if (undo.steps.empty()) return;
+void RollBackSections(SectionRollback& rollback) {
+  if (rollback.steps.empty()) return;
   IsamStatusRecord failure = IsamStatus;
-  IsamFile* file = &undo.file;
-  for (auto step = undo.steps.rbegin(); step != undo.steps.rend(); ++step) {
+  IsamFile* file = &rollback.file;
+  for (auto step = rollback.steps.rbegin(); step != rollback.steps.rend(); ++step) {
     switch (step->kind) {
-      case SectionUndo::Kind::kAdded: RecordDelete(file, step->number); break;
-      case SectionUndo::Kind::kAppended: RecordGiveBack(file, step->number); break;
-      case SectionUndo::Kind::kOverwritten: RecordPut(file, step->number, step->bytes.data(), false); break;
-      case SectionUndo::Kind::kDeleted: {
+      case SectionRollback::Kind::kAdded:
+        RecordDelete(file, step->number);
+        break;
+      case SectionRollback::Kind::kAppended:
+        RecordGiveBack(file, step->number);
+        break;
+      case SectionRollback::Kind::kOverwritten:
+        RecordPut(file, step->number, step->bytes.data(), false);
+        break;
+      case SectionRollback::Kind::kDeleted: {
         int32_t number = 0;
         RecordAdd(file, number, step->bytes.data());  // takes the chain's head: this section
         if (IsamStatus.ok && number != step->number) SetFailure(kRollbackFailed);
@@ -62,7 +69,7 @@ void UndoSections(SectionUndo& undo) {
       return;
     }
   }
-  undo.steps.clear();
+  rollback.steps.clear();
   IsamStatus = failure;
 }
 
