@@ -31,9 +31,14 @@
 //             100000), the pass in plain mode, the pass in journal mode and
 //             SQLite's job made durable (each record's change its own
 //             transaction, a rollback journal, synchronous=FULL), with the
-//             forced writes to disk (fsync) each asked for; the goal: journal
-//             mode costs per record no more than twice SQLite's durable job
+//             forced writes to disk (fsync) each asked for, the fastest and
+//             the median of the repeats and the peak memory of each job's
+//             process as its parent sees it; the goal: journal mode, a
+//             record's change one journaled change, takes at most half the
+//             time of SQLite's durable job
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,7 +62,7 @@ namespace fs = std::filesystem;
 constexpr uint16_t kBuildFrames = 1024;
 constexpr double kGoalGrowth = 1.3;
 constexpr double kGoalCopyShare = 0.10;
-constexpr double kGoalDurableRatio = 2.0;
+constexpr double kGoalDurableRatio = 0.5;
 
 struct Options {
   std::vector<uint16_t> frames{8, 512, 4096, 65535};
@@ -71,7 +76,9 @@ struct Options {
 struct Row {
   std::string job;  // "8 frames", "SQLite"
   uint32_t count = 0;
-  JobResult result;
+  JobResult result;  // of the fastest run
+  double medianSeconds = 0;
+  long outsidePeakKilobytes = 0;  // the largest of the runs, measured by the parent
   bool asExpected = false;
 };
 
@@ -120,17 +127,37 @@ int RunChild(char** argv) {
 
 // --- the parent side --------------------------------------------------------
 
+// Runs this program again as the job's child and reads its result; the
+// child's peak resident size comes from the kernel through wait4, outside
+// the child.
 bool Child(const std::string& kind, uint32_t count, const std::string& path, uint16_t frames, bool check,
-           JobResult& result) {
-  std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --child " + kind + " " +
-                        std::to_string(count) + " '" + path + "' " + std::to_string(frames) + (check ? " 1" : " 0");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  int fields = std::fscanf(pipe, "RESULT %lf %ld %u %u %ld %d %d %ld", &result.seconds, &result.peakKilobytes,
-                           &result.removed, &result.renumbered, &result.visited, &result.errors, &result.findings,
-                           &result.syncs);
-  int status = pclose(pipe);
-  if (fields == 8 && status == 0) return true;
+           JobResult& result, long* outsidePeakKilobytes = nullptr) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string countText = std::to_string(count), framesText = std::to_string(frames);
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execl(self.c_str(), self.c_str(), "--child", kind.c_str(), countText.c_str(), path.c_str(), framesText.c_str(),
+          check ? "1" : "0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  FILE* output = child > 0 ? fdopen(fds[0], "r") : nullptr;
+  int fields = output == nullptr ? 0
+                                 : std::fscanf(output, "RESULT %lf %ld %u %u %ld %d %d %ld", &result.seconds,
+                                             &result.peakKilobytes, &result.removed, &result.renumbered,
+                                             &result.visited, &result.errors, &result.findings, &result.syncs);
+  if (output != nullptr) fclose(output);
+  else close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
+  if (outsidePeakKilobytes != nullptr) *outsidePeakKilobytes = usage.ru_maxrss;
+  if (fields == 8 && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   std::fprintf(stderr, "bench_filedb: %s of %u records failed\n", kind.c_str(), count);
   return false;
 }
@@ -187,13 +214,20 @@ bool AsExpected(const std::string& kind, const JobResult& result, uint32_t count
 template <typename Copy>
 bool RunJob(const Options& options, Row& row, Copy&& copy, const std::string& kind, const std::string& path,
             uint16_t frames) {
+  std::vector<double> seconds;
   for (int run = 0; run < options.repeat; ++run) {
     JobResult result;
-    if (!copy() || !Child(kind, row.count, path, frames, options.check, result)) return false;
+    long outsidePeak = 0;
+    if (!copy() || !Child(kind, row.count, path, frames, options.check, result, &outsidePeak)) return false;
     bool asExpected = AsExpected(kind, result, row.count);
     if (run == 0 || result.seconds < row.result.seconds) row.result = result;
     row.asExpected = (run == 0 || row.asExpected) && asExpected;
+    row.outsidePeakKilobytes = std::max(row.outsidePeakKilobytes, outsidePeak);
+    seconds.push_back(result.seconds);
   }
+  std::sort(seconds.begin(), seconds.end());
+  size_t middle = seconds.size() / 2;
+  row.medianSeconds = seconds.size() % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
   return true;
 }
 
@@ -330,27 +364,32 @@ void PrintCopyCosts(const Options& options, const std::vector<CopyCost>& costs) 
   std::printf("goal: the copies add at most %.0f%% to a run\n", 100 * kGoalCopyShare);
 }
 
-// Syncs per record of the database and per record the pass changed.
+// Syncs per record of the database and per record the pass changed; the
+// ratios to SQLite's durable job are of the fastest runs and of the medians,
+// all measured in this run.
 void PrintDurableTable(const std::vector<Row>& rows) {
-  std::printf("\n%-15s %9s %9s %10s %13s %14s %13s  %s\n", "job", "records", "seconds", "us/record", "syncs/record",
-              "syncs/changed", "vs durable SQLite", "result");
+  std::printf("\n%-15s %8s %8s %8s %10s %8s %8s %9s %9s  %s\n", "job", "records", "min s", "median s", "us/record",
+              "syncs/rec", "syncs/chg", "vs SQLite", "peak MiB", "result");
   for (const Row& row : rows) {
     const Row* sqlite = Find(rows, "SQLite durable", row.count);
     std::string ratio = sqlite != nullptr && &row != sqlite
                             ? std::to_string(row.result.seconds / sqlite->result.seconds).substr(0, 5) + "x"
                             : "";
     uint32_t changed = std::max<uint32_t>(1, row.result.removed + row.result.renumbered);
-    std::printf("%-15s %9u %9.2f %10.2f %13.2f %14.2f %13s  %s\n", row.job.c_str(), row.count, row.result.seconds,
-                MicrosPerRecord(row), static_cast<double>(row.result.syncs) / row.count,
-                static_cast<double>(row.result.syncs) / changed, ratio.c_str(),
-                row.asExpected ? "as expected" : "NOT AS EXPECTED");
+    std::printf("%-15s %8u %8.2f %8.2f %10.2f %8.2f %8.2f %9s %9.1f  %s\n", row.job.c_str(), row.count,
+                row.result.seconds, row.medianSeconds, MicrosPerRecord(row),
+                static_cast<double>(row.result.syncs) / row.count, static_cast<double>(row.result.syncs) / changed,
+                ratio.c_str(), row.outsidePeakKilobytes / 1024.0, row.asExpected ? "as expected" : "NOT AS EXPECTED");
   }
   for (const Row& row : rows) {
     const Row* sqlite = Find(rows, "SQLite durable", row.count);
     if (row.job != "journal mode" || sqlite == nullptr) continue;
     double ratio = row.result.seconds / sqlite->result.seconds;
-    std::printf("\n%u records: journal mode costs %.2fx SQLite's durable job per record (goal at most %.1fx): %s\n",
-                row.count, ratio, kGoalDurableRatio, ratio <= kGoalDurableRatio ? "meets the goal" : "misses the goal");
+    double medianRatio = row.medianSeconds / sqlite->medianSeconds;
+    std::printf("\n%u records: journal mode takes %.2fx the time of SQLite's durable job (medians %.2fx; goal at "
+                "most %.1fx): %s\n",
+                row.count, ratio, medianRatio, kGoalDurableRatio,
+                std::max(ratio, medianRatio) <= kGoalDurableRatio ? "meets the goal" : "misses the goal");
   }
 }
 

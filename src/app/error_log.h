@@ -15,6 +15,7 @@
 // Fatal and non-fatal messages look the same; there is no time, severity or
 // number. A control byte in a message or reason (a path can hold any) is
 // written visibly, in caret notation (platform/visible_text.h).
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -23,5 +24,9 @@ namespace app {
 // firstErrorOfRun is set, which it then clears). A log that cannot be
 // opened, created or written is a run-time fault.
 void AppendToErrorLog(std::string_view message, std::string_view reason = {});
+
+// The full path of the log, as the closing lines name it: the working
+// directory's DOVETAL.ERR, spelled as on disk.
+std::string ErrorLogPath();
 
 }  // namespace app

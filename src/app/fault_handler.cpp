@@ -36,12 +36,16 @@ int FaultHandler(const platform::RunTimeFault& fault) {
   ConsoleLine("     Code = " + std::to_string(fault.number) + std::string(14, ' '));
   ConsoleLine(blank);
   ConsoleLine(" Press any key when finished.....    ");
+  // The box's own lines stay as they are; what went wrong follows them.
+  const std::string reason = "Reason: " + platform::FaultReason(fault);
+  ConsoleLine(reason);
   ConsoleYellowOnBlack(false);
   ConsoleWaitKey();
 
   // The engine's exit procedure: open databases are closed at every end.
   isam::IsamExit();
-  ConsoleLine("Dovetal ended by fault " + std::to_string(fault.number) + " at " + address + " (" + fault.where + ").");
+  ConsoleLine("Dovetal ended by fault " + std::to_string(fault.number) + " at " + address + ".");
+  ConsoleLine(reason);
   if (!shellState.unloggedReport.empty()) {
     ConsoleLine("This error could not be written to DOVETAL.ERR:");
     for (const std::string& line : shellState.unloggedReport) ConsoleLine("  " + line);

@@ -6,6 +6,7 @@
 #include "app/status_line.h"
 #include "filedb/file_database.h"
 #include "filedb/update_pass.h"
+#include "filedb/way_out.h"
 #include "host/action_log.h"
 #include "host/check_host_files.h"
 #include "host/program_values.h"
@@ -14,6 +15,7 @@
 #include "host/rewrite_security_levels.h"
 #include "host/status_window.h"
 #include "host/update_area_counts.h"
+#include "platform/error_report.h"
 #include "ui/ending_signals.h"
 #include "ui/key_source.h"
 #include "ui/palette.h"
@@ -32,6 +34,40 @@ std::vector<std::string> RunFilePaths() {
   return paths;
 }
 
+// While a lock is retried the status line offers the way out; the standby
+// line comes back when the retry ends.
+void OfferWayOut(bool shown) {
+  if (!shown) return RewriteStandbyLine();
+  WriteStatusLine(" Waiting for another station's lock: ESC gives the run up, the host put back", ui::kBarStandby);
+}
+
+// The way out is open from the first lock of the run to its end, however it
+// ends.
+struct WayOutArmed {
+  WayOutArmed() { filedb::ArmWayOut(OfferWayOut); }
+  ~WayOutArmed() { filedb::DisarmWayOut(); }
+  WayOutArmed(const WayOutArmed&) = delete;
+  WayOutArmed& operator=(const WayOutArmed&) = delete;
+};
+
+// The file database pass did not finish: no host file has been written, and
+// ALLFILES goes back to what its copy holds, so the host stays wholly in the
+// old numbering. Said in the error window, DOVETAL.ERR and the closing lines:
+// a fatal report, so it does not return.
+void StopBeforeTheHostFiles(const std::string& whyNot) {
+  filedb::CloseFileDatabase();
+  const undo::StoppedRun stopped = undo::PutBackStoppedRun();
+  shellState.closingNotes.push_back("Processing stopped before any host file was written: " + whyNot + ".");
+  if (!stopped.databaseLeftText.empty()) {
+    shellState.closingNotes.push_back(stopped.databaseLeftText);
+    platform::ReportError("The run was stopped: ALLFILES is left as it is", true, "Reason: " + whyNot);
+  }
+  shellState.closingNotes.push_back(
+      "Every file is as it was before the run" +
+      (stopped.putBack.empty() ? std::string(".") : " (put back: " + stopped.putBack + ")."));
+  platform::ReportError("The run was stopped: every file is as before it", true, "Reason: " + whyNot);
+}
+
 void ShowCompletionDialog() {
   if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
@@ -45,6 +81,7 @@ void ShowCompletionDialog() {
 
 void ProcessChanges() {
   SignalsHeld signalsHeld(" Standby....Processing Changes!");
+  WayOutArmed wayOut;
   host::programValues.startTime = ui::NowText();
   // Every file the steps write is checked before the first of them writes.
   host::CheckHostFilesBeforeWriting(RunFilePaths());
@@ -55,8 +92,10 @@ void ProcessChanges() {
   // whatever stops it (run_copies.h).
   undo::SaveRunCopies();
   // The file database first, then the host files, then the log: each step
-  // works from the area table as the editor left it.
-  filedb::UpdateFileDatabase();
+  // works from the area table as the editor left it. The host files are
+  // written only once every file record the pass had to change is changed.
+  const filedb::PassOutcome pass = filedb::UpdateFileDatabase();
+  if (!pass.finished) StopBeforeTheHostFiles(pass.whyNot);
   undo::NoteFileDatabaseLeft();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();

@@ -90,6 +90,7 @@ void SetUpMemory() {
   ui::SetTooSmallQuit(ExitProgram, editor::SomethingToLose);
   bool process = editor::RunEditor();
   ui::SetTooSmallQuit(nullptr, nullptr);
+  shellState.nothingToProcess = process && !host::programValues.listChanged;
   if (process && host::programValues.listChanged) ProcessChanges();
   ExitProgram();
 }
@@ -121,6 +122,7 @@ std::string CannotStartMessage(ui::TerminalStart start) {
 
 int RunShell(int argc, char** argv) {
   int exitCode = ExitCodeOfRun(argc, argv);
+  for (const std::string& line : shellState.closingNotes) ConsoleLine(line);
   UnlockHost();
   // A signal held while the changes were processed ends the program now,
   // whichever way the run ended.

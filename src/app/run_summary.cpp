@@ -17,6 +17,9 @@ std::string Areas(int count) { return std::to_string(count) + (count == 1 ? " ar
 }  // namespace
 
 std::vector<std::string> RunSummaryLines() {
+  // F10 with nothing changed ends as quitting does: said, so that nobody
+  // wonders whether anything was processed.
+  if (shellState.nothingToProcess) return {"Nothing to process: no area was moved, deleted or cleared."};
   if (!shellState.changesProcessed) return {};
   host::AreaChanges changes = host::CountAreaChanges(host::areaTable);
   std::vector<std::string> lines;

@@ -11,9 +11,11 @@
 namespace app {
 
 // Logs to DOVETAL.ERR; a fatal report also shows the " Error! " window (the
-// reason, when there is one, on the row after the message), waits for a key,
-// prints "See DOVETAL.ERR for error message!", ends the engine and ends the
-// program (exit code 0). Installed as platform::ReportError's handler. When
+// reason, when there is one, on the row after the message; a message or
+// reason too long for its row goes on as many rows as it needs, the window
+// growing with them), waits for a key, prints "See DOVETAL.ERR for error
+// message!" and after it the message, the reason and the log's full path,
+// ends the engine and ends the program (exit code 0). Installed as platform::ReportError's handler. When
 // DOVETAL.ERR cannot be written, the run-time fault that follows shows the
 // message that was lost.
 void ReportError(std::string_view message, bool fatal, std::string_view reason = {});
@@ -23,15 +25,15 @@ void ReportError(std::string_view message, bool fatal, std::string_view reason =
 // non-fatal errors when there were any) and ends with exit code 0.
 [[noreturn]] void ExitProgram();
 
-// Shows the fault box on the normal terminal, waits for a key, ends the
-// engine and prints the termination line; returns the exit code (the fault
-// number, kept in 1..255).
+// Shows the fault box on the normal terminal with the reason in words after
+// its own lines, waits for a key, ends the engine and prints the termination
+// line and the reason again; returns the exit code (the fault number, kept
+// in 1..255).
 int FaultHandler(const platform::RunTimeFault& fault);
 
 // The location in the fault box: the two 16-bit halves of the 32-bit FNV-1a
 // hash of the fault's location text (`where`), so the same place always
-// gives the same address. The termination line after the box names the
-// location text itself.
+// gives the same address.
 void FaultAddress(std::string_view where, unsigned& segment, unsigned& offset);
 
 // Carries the editor's changes through the file database and every host

@@ -11,9 +11,13 @@ namespace app {
 
 struct ShellState {
   uint8_t savedAttribute = ui::kConsoleText;  // the text attribute in force at start-up
-  bool errorsOccurred = false;    // some error was reported in this run
-  bool firstErrorOfRun = true;    // the next report writes the DOVETAL.ERR header first
-  bool changesProcessed = false;  // ProcessChanges ran to its end
+  bool errorsOccurred = false;                // some error was reported in this run
+  bool firstErrorOfRun = true;                // the next report writes the DOVETAL.ERR header first
+  bool changesProcessed = false;              // ProcessChanges ran to its end
+  bool nothingToProcess = false;              // the editor ended for processing with nothing changed
+  // Lines printed after everything else once the run has ended (a run that
+  // stopped says there what became of the host).
+  std::vector<std::string> closingNotes;
   // The lines of the report being written to DOVETAL.ERR; left set when
   // writing it failed, so the fault's closing lines can show it.
   std::vector<std::string> unloggedReport;

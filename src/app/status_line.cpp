@@ -26,6 +26,13 @@ void WriteStatusLine(std::string_view text, uint8_t attribute) {
   ui::WriteAbsolute(1, 25, ui::PadRight(text, ui::kScreenColumns), attribute);
 }
 
+void RewriteStandbyLine() {
+  if (const int signalNumber = ui::HeldSignal())
+    ShowHeldSignal(signalNumber);
+  else
+    WriteStatusLine(standby, ui::kBarStandby);
+}
+
 SignalsHeld::SignalsHeld(std::string standbyText) {
   standby = std::move(standbyText);
   ui::SetHeldSignalNotice(ShowHeldSignal);

@@ -87,7 +87,10 @@ void UndoLastRun() {
   }
   if (!undo::AskToPutBack(record, plan)) EndWithNothingChanged(record);
   PutBack(record, plan);
-  for (const std::string& path : undo::FilesTouched(record, plan)) ConsoleLine("Put back: " + Shown(path));
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    if (plan.actions[i] == undo::FileAction::kPutBack) ConsoleLine("Put back: " + Shown(record.files[i].path));
+    if (plan.actions[i] == undo::FileAction::kRemove) ConsoleLine("Removed: " + Shown(record.files[i].path));
+  }
   if (plan.databaseLeft != undo::DatabaseLeft::kNo) ConsoleLine(undo::DatabaseLeftText(plan));
   ConsoleLine("The host is as it was before the run of " + undo::StartedText(record) + ".");
   ExitProgram();

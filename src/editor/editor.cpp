@@ -1,5 +1,8 @@
 #include "editor/editor.h"
 
+#include <string>
+#include <vector>
+
 #include "filedb/file_database.h"
 #include "host/host_config.h"
 #include "host/program_values.h"
@@ -15,6 +18,7 @@
 #include "ui/linux_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "undo/files_outside_home.h"
 
 namespace editor {
 
@@ -47,6 +51,18 @@ bool Quits() { return !SomethingToLose() || ExitRequested(); }
 // directory in it.
 std::string DatabaseDirOnScreen() {
   return ui::ScreenTextWith(platform::ShownPath(host::DatabaseDir()), platform::ShownPath(host::programValues.homeDir));
+}
+
+// F10 with changes writes where MAKEWILD.DAT points and creates a missing
+// ALLFILES: each only once the operator agreed. Where the files go is asked
+// first; a directory the operator did not mean is better refused before the
+// question of what to make in it.
+bool ProcessingAgreed() {
+  if (!host::programValues.listChanged) return true;
+  std::vector<std::string> outside = undo::FilesOutsideHome();
+  for (std::string& path : outside) path = ui::ScreenTextWith(path, platform::ShownPath(host::programValues.homeDir));
+  if (!outside.empty() && !WriteOutsideRequested(outside)) return false;
+  return !filedb::fileDbMissing || CreateRequested(DatabaseDirOnScreen());
 }
 
 }  // namespace
@@ -111,9 +127,7 @@ bool RunEditor() {
         case kSearchNext: SearchNext(list); break;
       }
     }
-    // Processing creates a missing ALLFILES: only once the operator agreed.
-    if (process && host::programValues.listChanged && filedb::fileDbMissing)
-      process = CreateRequested(DatabaseDirOnScreen());
+    if (process) process = ProcessingAgreed();
     ShowMemoryFigure();
     if (process) {
       ui::CloseWindow();

@@ -13,6 +13,7 @@
 #include "ui/linux_text.h"
 #include "ui/text.h"
 #include "ui/text_window.h"
+#include "undo/files_outside_home.h"
 #include "undo/run_files.h"
 
 namespace editor {
@@ -97,7 +98,7 @@ void FileEntry(Lines& lines, const std::string& what, const std::string& hostPat
   const std::string onScreen = namedByMakewild ? ui::ScreenTextWith(shown, shownHome) : ui::LinuxTextForScreen(shown);
   size_t room = static_cast<size_t>(lines.width) - 5;
   for (size_t start = 0; start < onScreen.size(); start += room) lines.Add("     " + onScreen.substr(start, room));
-  if (namedByMakewild && !shown.starts_with(shownHome)) lines.Add(kOutsideHome);
+  if (namedByMakewild && undo::OutsideHome(hostPath)) lines.Add(kOutsideHome);
 }
 
 }  // namespace

@@ -17,31 +17,65 @@ constexpr size_t kKeywordKeyLength = 8;
 
 void Report(const std::string& message) { platform::ReportError(message, false); }
 
-void DeleteEntry(int keyNumber, int32_t dataReference, const std::string& key) {
+bool DeleteEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   isam::IndexDelete(fileDb, keyNumber, dataReference, key);
   if (!isam::IsamStatus.ok) Report("Unable to delete file key #" + std::to_string(keyNumber));
+  return isam::IsamStatus.ok || isam::IsamStatus.code == isam::kEntryNotFound;  // a missing entry changed nothing
 }
 
-void AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
+bool AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   isam::IndexAdd(fileDb, keyNumber, dataReference, key);
   if (!isam::IsamStatus.ok) Report("Unable to add file key #" + std::to_string(keyNumber));
+  return isam::IsamStatus.ok || isam::IsamStatus.code == isam::kDuplicateKey;  // nor did an entry already there
 }
 
-// Deletes every entry of `entries` that `kept` does not have.
-void DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept, int32_t dataReference) {
+// Deletes every entry of `entries` that `kept` does not have; false when a
+// deletion failed (one that found no entry changed nothing).
+bool DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept, int32_t dataReference) {
+  bool all = true;
   for (int i = 0; i < entries.count; ++i) {
     const KeyEntry& entry = entries.entries[i];
-    if (!kept.Has(entry)) DeleteEntry(entry.keyNumber, dataReference, entry.key);
+    if (!kept.Has(entry)) all = DeleteEntry(entry.keyNumber, dataReference, entry.key) && all;
   }
+  return all;
 }
 
-// Adds every entry of `entries` that `present` does not have.
-void AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present, int32_t dataReference) {
+// Adds every entry of `entries` that `present` does not have; false when an
+// addition failed (one that found the entry there changed nothing).
+bool AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present, int32_t dataReference) {
+  bool all = true;
   for (int i = 0; i < entries.count; ++i) {
     const KeyEntry& entry = entries.entries[i];
-    if (!present.Has(entry)) AddEntry(entry.keyNumber, dataReference, entry.key);
+    if (!present.Has(entry)) all = AddEntry(entry.keyNumber, dataReference, entry.key) && all;
   }
+  return all;
 }
+
+// A file record's change as one journaled change (isam/records/change_group.h).
+// In journal mode the first failed step has played the whole change back,
+// and the change stops there; otherwise every step is made, as far as it
+// goes, and a failure is only reported. The end of the change keeps it, or
+// plays it back when a step failed.
+struct RecordChangeGroup {
+  bool journaled = fileDb->journalMode;
+  bool failed = false;
+  bool begun = false;
+  RecordChangeGroup() {
+    isam::IsamBeginChange(fileDb);
+    begun = isam::IsamStatus.ok;
+    if (!begun) Report("Unable to begin the change of the file record");
+  }
+  ~RecordChangeGroup() {
+    if (!begun) return;
+    isam::IsamEndChange(fileDb, !failed);
+    if (!isam::IsamStatus.ok) Report("Unable to complete the change of the file record");
+  }
+  RecordChangeGroup(const RecordChangeGroup&) = delete;
+  RecordChangeGroup& operator=(const RecordChangeGroup&) = delete;
+  bool Ok() const { return begun; }
+  void Step(bool succeeded) { failed = failed || !succeeded; }
+  bool GoOn() const { return !(journaled && failed); }
+};
 
 bool DeleteLocked(FileRecord& record) {
   int32_t dataReference = 0;
@@ -50,9 +84,14 @@ bool DeleteLocked(FileRecord& record) {
   FileRecord stored;
   if (!LoadFileRecord(dataReference, stored)) return false;
   record = stored;
-  DeleteEntriesNotIn(RecordEntriesOf(record), RecordEntries{}, dataReference);
-  isam::VarRecordDelete(fileDb, dataReference);
-  if (!isam::IsamStatus.ok) Report("Unable to delete file record");
+  RecordChangeGroup group;
+  if (!group.Ok()) return true;
+  group.Step(DeleteEntriesNotIn(RecordEntriesOf(record), RecordEntries{}, dataReference));
+  if (group.GoOn()) {
+    isam::VarRecordDelete(fileDb, dataReference);
+    if (!isam::IsamStatus.ok) Report("Unable to delete file record");
+    group.Step(isam::IsamStatus.ok);
+  }
   return true;
 }
 
@@ -66,14 +105,22 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   FileRecord stored;
   if (!LoadFileRecord(dataReference, stored)) return false;
   const RecordEntries storedEntries = RecordEntriesOf(stored), newEntries = RecordEntriesOf(record);
-  DeleteEntriesNotIn(storedEntries, newEntries, dataReference);
+  RecordChangeGroup group;
+  if (!group.Ok()) return true;
+  // The record itself is written last: in journal mode the one step whose
+  // undoing the journal's records cannot carry (isam/pager/journal_group.h).
+  group.Step(DeleteEntriesNotIn(storedEntries, newEntries, dataReference));
+  if (group.GoOn()) group.Step(AddEntriesNotIn(newEntries, storedEntries, dataReference));
+  if (!group.GoOn()) return true;
   isam::VarRecordPut(fileDb, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
-  if (isam::IsamStatus.ok) {
-    AddEntriesNotIn(newEntries, storedEntries, dataReference);
-  } else {
-    Report("Unable to update file record");
-    // The stored record stands: give it back the entries just deleted, so
-    // that the index does not describe a record that was never written.
+  if (isam::IsamStatus.ok) return true;
+  Report("Unable to update file record");
+  group.Step(false);
+  // In journal mode the group puts everything back. Otherwise the stored
+  // record stands: the index takes back the entries it had, so that it does
+  // not describe a record that was never written.
+  if (!group.journaled) {
+    DeleteEntriesNotIn(newEntries, storedEntries, dataReference);
     AddEntriesNotIn(storedEntries, newEntries, dataReference);
   }
   return true;

@@ -10,7 +10,8 @@ namespace {
 
 platform::FileOwnership OwnershipOf(const RecordFile& file) {
   platform::FileOwnership ownership;
-  if (int error = platform::OsGetOwnership(file.handle, ownership)) platform::RaiseFault(error, "status of " + file.hostPath);
+  if (int error = platform::OsGetOwnership(file.handle, ownership))
+    platform::RaiseFault(error, "status of", file.hostPath);
   return ownership;
 }
 
@@ -31,7 +32,7 @@ void GiveOwnership(const RecordFile& replacement, const platform::FileOwnership&
   }
   // After the owner: changing it may clear the set-user-id and set-group-id bits.
   if (int error = platform::OsSetMode(replacement.handle, wanted.mode))
-    platform::RaiseFault(error, "setting the mode of " + replacement.hostPath);
+    platform::RaiseFault(error, "setting the mode of", replacement.hostPath);
 }
 
 }  // namespace host

@@ -27,7 +27,7 @@ void ReadAreaTable() {
   // oldNumber is a 16-bit record number: a longer file could not be told
   // apart area by area, and its tail would be lost on rewriting.
   if (records > std::numeric_limits<uint16_t>::max())
-    platform::RaiseFault(platform::kFaultTooManyAreas, "too many records in " + file.hostPath);
+    platform::RaiseFault(platform::kFaultTooManyAreas, "too many records in", file.hostPath);
 
   ClearAreaTable(areaTable);
   try {

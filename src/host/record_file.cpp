@@ -12,7 +12,7 @@ namespace host {
 namespace {
 
 [[noreturn]] void Fault(int number, const RecordFile& file, const char* what) {
-  platform::RaiseFault(number, std::string(what) + " " + file.hostPath);
+  platform::RaiseFault(number, what, file.hostPath);
 }
 
 enum class OpenKind { kExisting, kToPatch, kCreate, kReplacement };

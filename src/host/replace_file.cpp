@@ -28,8 +28,8 @@ bool Opens(const std::string& hostPath, bool asTarget) {
   if (platform::OsOpen(hostPath, !asTarget, handle) != 0) return false;
   platform::FileOwnership ownership;
   int error = asTarget ? platform::OsGetOwnership(handle, ownership) : 0;
-  if (error != 0) platform::RaiseFault(error, "status of " + hostPath);
-  if (int closeError = platform::OsClose(handle)) platform::RaiseFault(closeError, "closing " + hostPath);
+  if (error != 0) platform::RaiseFault(error, "status of", hostPath);
+  if (int closeError = platform::OsClose(handle)) platform::RaiseFault(closeError, "closing", hostPath);
   return !(asTarget && platform::WithoutWritePermission(ownership));
 }
 
@@ -64,25 +64,26 @@ ReplacementPaths PathsForReplacing(const std::string& currentHostPath) {
 void CheckReplacement(const ReplacementPaths& paths, const std::string& shownTemporary) {
   if (int error = platform::OsCheckCreatable(paths.temporary, true))
     platform::ReportError("Error opening: " + shownTemporary, true, platform::FailureReason(error, paths.temporary));
-  if (TargetProtected(paths.backup)) platform::RaiseFault(platform::kDosAccessDenied, "cannot replace " + paths.backup);
+  if (TargetProtected(paths.backup)) platform::RaiseFault(platform::kDosAccessDenied, "cannot replace", paths.backup);
 }
 
 void ReplaceFile(const std::string& source, const std::string& target) {
   if (!Opens(source, false)) return;
   if (Opens(target, true)) {
-    if (int error = platform::OsErase(target)) platform::RaiseFault(error, "erasing " + target);
+    if (int error = platform::OsErase(target)) platform::RaiseFault(error, "erasing", target);
   }
-  if (platform::FileExists(target)) platform::RaiseFault(platform::kDosAccessDenied, "cannot replace " + target);
-  if (int error = platform::OsRename(source, target)) platform::RaiseFault(error, "renaming " + source);
-  if (int error = platform::OsCommitDirectory(target)) platform::RaiseFault(error, "syncing the directory of " + target);
+  if (platform::FileExists(target)) platform::RaiseFault(platform::kDosAccessDenied, "cannot replace", target);
+  if (int error = platform::OsRename(source, target)) platform::RaiseFault(error, "renaming", source);
+  if (int error = platform::OsCommitDirectory(target)) platform::RaiseFault(error, "syncing the directory of", target);
 }
 
 void ReplaceWithBackup(const std::string& current, const std::string& backup, const std::string& replacement) {
   ReplaceFile(current, backup);
-  if (platform::FileExists(current)) platform::RaiseFault(platform::kDosAccessDenied, "no backup of " + current);
+  if (platform::FileExists(current)) platform::RaiseFault(platform::kDosAccessDenied, "no backup of", current);
   ReplaceFile(replacement, current);
   if (!platform::FileExists(current))
-    platform::RaiseFault(platform::kDosAccessDenied, "cannot put " + replacement + " in place of " + current);
+    platform::RaiseFault(platform::kDosAccessDenied,
+                         "cannot put " + platform::ShownPath(replacement) + " in place of", current);
 }
 
 }  // namespace host

@@ -34,7 +34,7 @@ void OpenAreas(RecordFile& areas, const std::string& current) {
     if (!node->deleted) highestNamed = std::max<long>(highestNamed, node->oldNumber);
   if (highestNamed > records) {
     CloseRecordFile(areas);
-    platform::RaiseFault(platform::kFaultShortRead, "short record in " + current);
+    platform::RaiseFault(platform::kFaultShortRead, "short record in", current);
   }
 }
 

@@ -23,5 +23,6 @@
 #include "isam/format/status_words.h"
 #include "isam/pager/key_layout.h"
 #include "isam/pager/page_stack.h"
+#include "isam/records/change_group.h"
 #include "isam/records/records.h"
 #include "isam/records/var_records.h"

@@ -18,9 +18,9 @@ bool ParentDirectoryExists(std::string_view nativePath) {
   return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
+int lastGeneralFailureErrno = 0;
 
-int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen) {
+int Mapped(int error, std::string_view nativePath, bool onOpen) {
   switch (error) {
     case ENOENT:
       return ParentDirectoryExists(nativePath) ? kDosFileNotFound : kDosPathNotFound;
@@ -45,6 +45,33 @@ int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen) {
       return kDosDriveNotReady;
     default:
       return kDosGeneralFailure;
+  }
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen) {
+  const int dosError = Mapped(error, nativePath, onOpen);
+  lastGeneralFailureErrno = dosError == kDosGeneralFailure ? error : 0;
+  return dosError;
+}
+
+int LastGeneralFailureErrno() { return lastGeneralFailureErrno; }
+
+void ForgetGeneralFailureErrno() { lastGeneralFailureErrno = 0; }
+
+std::string DosErrorWords(int dosError) {
+  switch (dosError) {
+    case kDosFileNotFound: return "file not found";
+    case kDosPathNotFound: return "no such directory";
+    case kDosTooManyOpenFiles: return "too many open files";
+    case kDosAccessDenied: return "permission denied";
+    case kDosInvalidHandle: return "invalid handle";
+    case kDosInvalidAccess: return "invalid access mode";
+    case kDosNotRegularFile: return "it is not a regular file";
+    case kDosDriveNotReady: return "the drive or network share is not reachable";
+    case kDosGeneralFailure: return "the system refused it (general failure)";
+    default: return "DOS error " + std::to_string(dosError);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // DOS error numbers, the one vocabulary of file failures below the engine and
 // the host-file layer, and the single place that maps errno onto them.
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +24,17 @@ constexpr int kDosNotRegularFile = 26;
 // whether the file itself or a directory on its way is missing; EINVAL means
 // an invalid access code only on an open.
 int DosErrorFromErrno(int error, std::string_view nativePath, bool onOpen);
+
+// The errno behind the general failure the last mapping gave, so a fault
+// can say what the system said; 0 when the last mapping gave another
+// number, or the last failure was a test hook's.
+int LastGeneralFailureErrno();
+void ForgetGeneralFailureErrno();
+
+// The words for `dosError` in plain English, for the operator: "file not
+// found", "no such directory", "permission denied" ...; "DOS error N" for a
+// number without words.
+std::string DosErrorWords(int dosError);
 
 // A write refused for want of room: a full disk, a full quota, or a file grown
 // past the largest size the system allows it. On the original system such a

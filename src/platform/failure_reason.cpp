@@ -49,16 +49,9 @@ std::string Words(int dosError, std::string_view hostPath, const NativePath& nat
     return std::string("no DOVETAL_DRIVE_") + drive + " setting for drive " + drive + ":";
   }
   switch (dosError) {
-    case kDosFileNotFound: return "file not found";
-    case kDosPathNotFound: return "no such directory";
-    case kDosTooManyOpenFiles: return "too many open files";
     case kDosAccessDenied: return IsDirectory(native.path) ? "it is a directory" : "permission denied";
-    case kDosInvalidHandle: return "invalid handle";
-    case kDosInvalidAccess: return "invalid access mode";
     case kDosNotRegularFile: return "it" + std::string(kNotRegular) + NotRegularKind(hostPath);
-    case kDosDriveNotReady: return "the drive or network share is not reachable";
-    case kDosGeneralFailure: return "the system refused it (general failure)";
-    default: return "DOS error " + std::to_string(dosError);
+    default: return DosErrorWords(dosError);
   }
 }
 

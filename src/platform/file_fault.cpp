@@ -58,6 +58,7 @@ bool PlanFires(std::string_view hostPath) {
   if (--plan.remaining > 0) return false;
   plan.fired = true;
   if (plan.lasting) plan.remaining = 1;
+  ForgetGeneralFailureErrno();  // the failure is the hook's, not the system's
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/action_log.h"
-#include "platform/os_directory_handle.h"
 #include "undo/run_files.h"
 
 namespace undo {
@@ -24,11 +23,6 @@ bool SameFile(const std::string& recorded, const std::string& allowed) {
          strcasecmp(recorded.c_str() + recordedName, allowed.c_str() + allowedName) == 0;
 }
 
-std::string Canonical(const std::string& hostPath) {
-  std::string canonical;
-  return platform::OsCanonicalPath(hostPath, canonical) == 0 ? canonical : std::string{};
-}
-
 std::string RelativeProblem(const std::string& path) {
   return "it names " + path + " by a relative path, as an earlier Dovetal wrote it: which file that is cannot be told";
 }
@@ -37,7 +31,7 @@ std::string RelativeProblem(const std::string& path) {
 
 std::string RecordProblem(const RunRecord& record) {
   std::vector<RunFile> allowed = FilesOfARun();
-  for (RunFile& file : allowed) file.path = Canonical(file.path);
+  for (RunFile& file : allowed) file.path = CanonicalPath(file.path);
   std::vector<bool> named(allowed.size(), false);
   for (const RecordedFile& file : record.files) {
     if (!Absolute(file.path)) return RelativeProblem(file.path);
@@ -52,7 +46,7 @@ std::string RecordProblem(const RunRecord& record) {
       return "it asks for mode " + ModeText(file.ownership.mode) + " for " + file.path + ", more than a host file has";
   }
   if (!Absolute(record.log.path)) return RelativeProblem(record.log.path);
-  const std::string log = Canonical(host::ActionLogPath());
+  const std::string log = CanonicalPath(host::ActionLogPath());
   if (log.empty() || !SameFile(record.log.path, log))
     return "it names " + record.log.path + " as the action log, which is not the log this Dovetal writes";
   return {};

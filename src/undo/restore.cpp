@@ -4,6 +4,7 @@
 
 #include "host/keep_ownership.h"
 #include "host/record_file.h"
+#include "isam/engine.h"
 #include "platform/content_hash.h"
 #include "platform/dos_error.h"
 #include "platform/error_report.h"
@@ -44,6 +45,18 @@ DatabaseLeft SharedDatabaseLeft(const RunRecord& record, const RestorePlan& plan
     return file.after ? DatabaseLeft::kChangedSince : DatabaseLeft::kRunStopped;
   }
   return DatabaseLeft::kNo;
+}
+
+// A data file whose modification flag says changes of an open were under
+// way when it was last written: the engine refuses to open it.
+bool MarkedAsBeingChanged(const std::string& dataFile) {
+  int handle = -1;
+  if (platform::OsOpen(dataFile, true, handle) != 0) return false;
+  uint8_t flag = 0;
+  size_t got = 0;
+  const bool read = platform::OsRead(handle, isam::kModificationFlagOffset, &flag, 1, got) == 0 && got == 1;
+  CheckStep(platform::OsClose(handle), "closing " + dataFile);
+  return read && flag == 1;
 }
 
 // The run's own entry is exactly what follows the log's length before it.
@@ -161,6 +174,12 @@ RestorePlan PlanRestore(const RunRecord& record) {
     plan.actions.push_back(action);
   }
   plan.cutLogEntry = record.state == RunState::kRunning && LogEndsInTheRunsEntry(record.log);
+  // The data file comes first among ALLFILES' files (run_files.h).
+  for (const RecordedFile& file : record.files)
+    if (file.role == FileRole::kData) {
+      plan.databaseMarked = MarkedAsBeingChanged(file.path);
+      break;
+    }
   return plan;
 }
 

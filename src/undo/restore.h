@@ -53,6 +53,9 @@ struct RestorePlan {
   DatabaseLeft databaseLeft = DatabaseLeft::kNo;
   std::vector<std::string> changedSinceRun;  // an undo's refusal (rule 4): the files' paths
   bool cutLogEntry = false;          // rule 6
+  // ALLFILES.DAT is marked as being changed (its modification flag): no
+  // program opens it until it is put back.
+  bool databaseMarked = false;
 };
 
 // Looks at every file of the record now (with a progress window: ALLFILES

@@ -1,6 +1,7 @@
 #include "undo/restore_windows.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct WindowText {
     const size_t width = kTextWidth - indent;
     for (size_t start = 0; start < text.size(); start += width)
       lines.push_back(std::string(indent, ' ') + text.substr(start, width));
+  }
+  // `text` wrapped after `indent` blanks, its further lines two more in.
+  void AddIndented(const std::string& text, size_t indent) {
+    for (const std::string& line : Wrapped(text, kTextWidth - indent, 2))
+      lines.push_back(std::string(indent, ' ') + line);
   }
   void Append(const WindowText& more) { lines.insert(lines.end(), more.lines.begin(), more.lines.end()); }
 };
@@ -98,6 +104,60 @@ constexpr Wording kWordings[] = {
      "Back as before it:", "Undo the run? (Y/N)"},
 };
 
+// FILEAREA.DVT and the like hold no numbering of their own.
+bool IsBackupOrTemporary(const std::string& path) {
+  const std::string name = FileName(path);
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return extension == ".DVT" || extension == ".$$$";
+}
+
+// Where ALLFILES' records stand now: as before the run, as its pass left
+// them, or part way.
+std::string DatabaseNumbering(const RunRecord& record, const RestorePlan& plan) {
+  bool asBefore = true, asAfter = true;
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    const RecordedFile& file = record.files[i];
+    if (file.role != FileRole::kData) continue;
+    asBefore = asBefore && plan.now[i] == file.before;
+    asAfter = asAfter && file.after && plan.now[i] == *file.after;
+  }
+  if (asBefore) return "ALLFILES: in the old numbering.";
+  if (asAfter) return "ALLFILES: every record in the new numbering.";
+  return "ALLFILES: some records in the new numbering, the others in the old (its pass did not end).";
+}
+
+// For a run that did not finish: what each answer leaves the host as.
+WindowText WhatEachAnswerLeaves(const RunRecord& record, const RestorePlan& plan) {
+  WindowText text;
+  if (FilesTouched(record, plan).empty()) {
+    text.Add("Y: nothing needs putting back; Dovetal goes on to the area list.");
+    text.Add("N: Dovetal ends; the host stays wholly in the old numbering.");
+    return text;
+  }
+  if (plan.databaseLeft == DatabaseLeft::kNo)
+    text.Add("Y: every file goes back: the whole host is then in the old numbering.");
+  else
+    text.Add("Y: the host files go back to the old numbering; ALLFILES stays as it is (above).");
+  text.Add("N: Dovetal ends, changing nothing: the host stays as the run left it:");
+  std::string newNumbering, oldNumbering, missing;
+  for (size_t i = 0; i < record.files.size(); ++i) {
+    const RecordedFile& file = record.files[i];
+    if (file.role != FileRole::kHost || IsBackupOrTemporary(file.path)) continue;
+    std::string& list = plan.now[i] == file.before ? oldNumbering : plan.now[i].present ? newNumbering : missing;
+    list += (list.empty() ? "" : ", ") + FileName(file.path);
+  }
+  if (!newNumbering.empty()) text.AddIndented("in the new numbering: " + newNumbering + ".", 4);
+  if (!oldNumbering.empty()) text.AddIndented("in the old numbering: " + oldNumbering + ".", 4);
+  if (!missing.empty()) text.AddIndented("missing: " + missing + " (its old records are in its .DVT file).", 4);
+  text.AddIndented(DatabaseNumbering(record, plan), 4);
+  if (plan.databaseMarked)
+    text.AddIndented("ALLFILES is marked as being changed: the nodes cannot open it until the run is put back.", 4);
+  return text;
+}
+
 bool Ask(const std::string& title, const WindowText& text, const std::string& question) {
   if (!OpenTextWindow(title, text, 2)) return false;
   const bool yes = ui::AskYesNo(question, 2, static_cast<int>(text.lines.size()) + 2, ui::kAlertText, 'N');
@@ -119,12 +179,13 @@ bool AskToPutBack(const RunRecord& record, const RestorePlan& plan) {
   for (const Wording& entry : kWordings)
     if (entry.state == record.state) wording = &entry;
   const std::vector<std::string> paths = FilesTouched(record, plan);
-  WindowText text, databaseLeft;
-  if (plan.databaseLeft != DatabaseLeft::kNo) databaseLeft.Add(DatabaseLeftText(plan));
+  WindowText text, after;
+  if (plan.databaseLeft != DatabaseLeft::kNo) after.Add(DatabaseLeftText(plan));
+  if (record.state == RunState::kRunning) after.Append(WhatEachAnswerLeaves(record, plan));
   text.Add(wording->beforeRun + StartedText(record) + wording->afterRun);
   if (paths.empty()) text.Add(wording->nothingLeft);
-  if (!paths.empty()) AddFiles(text, wording->filesLeft, paths, databaseLeft.lines.size() + kQuestionRows);
-  text.Append(databaseLeft);
+  if (!paths.empty()) AddFiles(text, wording->filesLeft, paths, after.lines.size() + kQuestionRows);
+  text.Append(after);
   return Ask(wording->title, text, wording->question);
 }
 

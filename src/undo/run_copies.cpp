@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "filedb/file_database.h"
+#include "filedb/lock_retry.h"
+#include "filedb/way_out.h"
 #include "host/action_log.h"
 #include "host/area_table.h"
 #include "host/host_config.h"
@@ -24,6 +26,8 @@
 #include "undo/file_steps.h"
 #include "undo/hashed_copy.h"
 #include "undo/progress_window.h"
+#include "undo/restore.h"
+#include "undo/restore_report.h"
 #include "undo/run_directory.h"
 #include "undo/run_files.h"
 
@@ -139,24 +143,33 @@ void CommitAndClose(std::vector<OpenCopy>& copies, bool commit) {
   copies.clear();
 }
 
-// Copies every file; false when the disk filled up part way.
+// On a shared host, the exclusive lock for the copies of ALLFILES, taken
+// before anything is written (the last run's copies are still there); when
+// another station keeps it through the retries, or the operator gives the
+// run up meanwhile, the run stops here with nothing changed.
+void LockForTheCopies() {
+  filedb::LockFileDatabase();
+  if (filedb::fileDbLocked) return;
+  const std::string reason = filedb::WayOutTaken() != filedb::WayOut::kNone
+                                 ? filedb::WayOutReason()
+                                 : "it stayed locked through " + std::to_string(filedb::kMaxLockRetries) + " retries";
+  platform::ReportError("ALLFILES is locked by another station: nothing was changed", true, "Reason: " + reason);
+}
+
+// Copies every file, ALLFILES' first, under the lock taken for them on a
+// shared host, which goes before the host files are copied; false when the
+// disk filled up part way.
 bool CopyEveryFile(RunRecord& record, int64_t needed) {
   ProgressWindow window = OpenProgressWindow("Saving copies of the host files!", needed);
   const int runDirectory = OpenRunDirectoryInUse();
   std::vector<OpenCopy> copies;
-  bool databaseLocked = false;
   bool whole = true;
   for (size_t index = 0; whole && index < record.files.size(); ++index) {
     RecordedFile& file = record.files[index];
-    const bool database = file.role != FileRole::kHost;
-    if (record.shared && database && !databaseLocked) databaseLocked = filedb::LockFileDatabase();
-    if (record.shared && !database && databaseLocked) {
-      filedb::UnlockFileDatabase();
-      databaseLocked = false;
-    }
+    if (file.role == FileRole::kHost) filedb::UnlockFileDatabase();
     whole = CopyFile(file, runDirectory, index, copies, window);
   }
-  if (databaseLocked) filedb::UnlockFileDatabase();
+  filedb::UnlockFileDatabase();
   CommitAndClose(copies, whole);
   CloseRunDirectory(runDirectory);
   CloseProgressWindow(window);
@@ -181,6 +194,7 @@ void SaveRunCopies() {
 
   const int64_t available = FreeBytes() + LastRunsCopies();
   if (needed > available) ReportNoRoom(needed, available);
+  if (record.shared) LockForTheCopies();
   RemoveRunDirectory();
   MakeRunDirectory();
   if (!CopyEveryFile(record, needed)) {
@@ -195,6 +209,14 @@ void NoteFileDatabaseLeft() {
   for (RecordedFile& file : thisRun.files)
     if (file.role != FileRole::kHost) file.after = CurrentState(file.path);
   WriteRunRecord(thisRun);
+}
+
+StoppedRun PutBackStoppedRun() {
+  NoteFileDatabaseLeft();
+  const RestorePlan plan = PlanRestore(thisRun);
+  CarryOutRestore(thisRun, plan);
+  if (plan.databaseLeft == DatabaseLeft::kNo) RemoveRunDirectory();
+  return {TouchedNames(thisRun, plan), DatabaseLeftText(plan)};
 }
 
 void NoteActionLogEntry(const std::string& entry) {

@@ -20,8 +20,25 @@ namespace undo {
 // copies every file of the run into the run directory with a progress line
 // in a status window, and writes the record: when it returns, the copies and
 // the record are on disk. On a shared host ALLFILES is copied under its
-// exclusive lock, so no node changes it half way through its copy.
+// exclusive lock, so no node changes it half way through its copy; that
+// lock is taken before anything is written, and when another station keeps
+// it (or the run is given up while it is retried, filedb/way_out.h) the run
+// stops with the fatal report "ALLFILES is locked by another station:
+// nothing was changed".
 void SaveRunCopies();
+
+// The run stops before any host file is written (the file database pass
+// could not finish, or the run was given up): ALLFILES, as the pass left it
+// and closed, is put back from its copy, as a restore after an unfinished
+// run puts it back (restore.h), and the copies and the record are removed.
+// On a shared host a node that changed ALLFILES meanwhile keeps it from
+// being put back (rule 5 of restore.h); the copies and the record then stay
+// for the next start.
+struct StoppedRun {
+  std::string putBack;           // the names of the files put back or removed, joined by ", "
+  std::string databaseLeftText;  // why ALLFILES is left as it is; empty when it is not
+};
+StoppedRun PutBackStoppedRun();
 
 // The state the pass left ALLFILES in: a node that changes it later shows.
 void NoteFileDatabaseLeft();

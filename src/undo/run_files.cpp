@@ -8,6 +8,7 @@
 #include "host/replace_file.h"
 #include "isam/engine.h"
 #include "platform/host_path.h"
+#include "platform/os_directory_handle.h"
 
 namespace undo {
 
@@ -48,6 +49,11 @@ std::string CopyName(size_t index, const std::string& path) {
 }
 
 std::string CopyPath(size_t index, const std::string& path) { return RunDirectory() + CopyName(index, path); }
+
+std::string CanonicalPath(const std::string& hostPath) {
+  std::string canonical;
+  return platform::OsCanonicalPath(hostPath, canonical) == 0 ? canonical : std::string{};
+}
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
 

@@ -31,6 +31,10 @@ std::string RunRecordPath();
 std::string CopyName(size_t index, const std::string& path);
 std::string CopyPath(size_t index, const std::string& path);
 
+// The absolute path of the file `hostPath` with nothing in it left to
+// resolve (platform::OsCanonicalPath); empty when its directory is not there.
+std::string CanonicalPath(const std::string& hostPath);
+
 // The name at the end of a host path, as messages show a file.
 std::string FileName(const std::string& path);
 

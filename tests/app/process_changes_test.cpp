@@ -54,7 +54,7 @@ TEST_F(ProcessChangesTest, F10WithNothingChangedWritesNothing) {
   for (const char* name : {"FILEAREA.DVT", "FILEAREA.$$$", "CONFDESC.DVT", "CONFDESC.$$$"})
     EXPECT_FALSE(support::PathExists(home.path + name)) << name;
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.LOG"));
-  EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
+  EXPECT_EQ(console, "Nothing to process: no area was moved, deleted or cleared.\nThanks for using Dovetal v1.07!\n");
 }
 
 TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {

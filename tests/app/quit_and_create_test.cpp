@@ -1,7 +1,8 @@
 // Quitting writes nothing, and ALLFILES is made only when processing starts:
 // after F10 asked, naming the directory, and never over what is left of a
 // database (its index or DIA file alone, a link where its data file should
-// be).
+// be). Files outside the home directory are written only after F10 asked,
+// naming them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,18 +113,24 @@ struct QuitAndCreateTest : app_test::ShellTest {
 
 TEST_F(QuitAndCreateTest, QuittingOrF10WithoutChangesKeepsEveryByteAndModificationTime) {
   const Mode modes[] = {kSingleUser, {"single-user, journal", 0, 2}, {"shared", 1, 0}, kSharedJournal};
-  const std::pair<const char*, std::vector<ui::Key>> ends[] = {
-      {"ESC at once", {ui::kKeyEscape}},
-      {"F10 with an area only tagged", {ui::kKeySpace, ui::kKeyF10}},
+  const struct {
+    const char* what;
+    std::vector<ui::Key> script;
+    const char* closing;
+  } ends[] = {
+      {"ESC at once", {ui::kKeyEscape}, "Thanks for using Dovetal v1.07!\n"},
+      {"F10 with an area only tagged", {ui::kKeySpace, ui::kKeyF10},
+       "Nothing to process: no area was moved, deleted or cleared.\nThanks for using Dovetal v1.07!\n"},
   };
   for (const Mode& mode : modes) {
-    for (const auto& [end, script] : ends) {
+    for (const auto& [end, script, closing] : ends) {
       SCOPED_TRACE(std::string(mode.what) + ", " + end);
       PrepareHost(mode);
       app_test::WriteNodesFileDatabase(home.path);
       const auto before = Backdated();
       EXPECT_EQ(Run(keys, script), 0);
       EXPECT_EQ(Entries(), before);
+      EXPECT_EQ(console, closing);
       EXPECT_FALSE(PathExists(work.path + "DOVETAL.ERR")) << ErrorLog();
     }
   }
@@ -209,6 +216,67 @@ TEST_F(QuitAndCreateTest, ADatabaseInPartsIsRefusedAndNothingIsWritten) {
       EXPECT_EQ(support::ReadFileBytes(elsewhere.path + "target"), target);
       EXPECT_FALSE(PathExists(elsewhere.path + "absent"));
       EXPECT_FALSE(PathExists(work.path + "DOVETAL.LOG"));
+    }
+  }
+}
+
+TEST_F(QuitAndCreateTest, FilesOutsideTheHomeAreWrittenOnlyWhenF10IsAnsweredYes) {
+  // A copy of a host whose MAKEWILD.DAT still names the live host's database
+  // and NODEINFO.DAT directory.
+  support::TempDir live;
+  auto prepare = [&](bool withDatabase) {
+    PrepareHost(kSingleUser);
+    for (const auto& entry : std::filesystem::directory_iterator(live.path)) std::filesystem::remove_all(entry.path());
+    support::WriteFileBytes(home.path + "MAKEWILD.DAT", support::MakewildRecord({live.path, live.path, 0, 0, 2}));
+    std::filesystem::rename(home.path + "NODEINFO.DAT", live.path + "NODEINFO.DAT");
+    if (withDatabase) app_test::WriteNodesFileDatabase(home.path);
+  };
+  auto entries = [&] {
+    std::map<std::string, EntryState> all = Entries();
+    for (auto& [name, state] : support::EntryStatesIn(live.path)) all["live/" + name] = state;
+    return all;
+  };
+  auto backdated = [&] {
+    support::BackdateEntriesIn(live.path);
+    Backdated();
+    return entries();
+  };
+
+  prepare(true);
+  auto before = backdated();
+  ScreenKeepingKeys screens;
+  EXPECT_EQ(Run(screens, {ui::kKeyAltD, ui::kKeyF10, 'n', ui::kKeyEscape, 'y'}), 0);
+  EXPECT_EQ(entries(), before) << "N wrote something";
+  for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX", "ALLFILES.DIA", "NODEINFO.DAT"})
+    EXPECT_NE(screens.screens.find(live.path + name), std::string::npos) << name;
+  EXPECT_NE(screens.screens.find("Process and write these files (Y/N) [N]"), std::string::npos);
+  EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
+
+  // Y: the run goes through and changes the live host's files.
+  EXPECT_EQ(Run(keys, {ui::kKeyAltD, ui::kKeyF10, 'y', ui::kKeySpace}), 0);
+  EXPECT_FALSE(PathExists(work.path + "DOVETAL.ERR")) << ErrorLog();
+  EXPECT_NE(console.find("Processed: 1 area deleted"), std::string::npos) << console;
+  EXPECT_EQ(support::ReadFileBytes(home.path + "FILEAREA.DAT").size(), size_t{host::kFileAreaRecordSize});
+  auto after = entries();
+  EXPECT_NE(after["live/ALLFILES.DAT"], before["live/ALLFILES.DAT"]);
+  EXPECT_NE(after["live/NODEINFO.DAT"], before["live/NODEINFO.DAT"]);
+
+  // No ALLFILES there: where comes first, then whether to create it; N to
+  // either writes nothing.
+  for (const std::vector<ui::Key>& answers :
+       {std::vector<ui::Key>{'n', ui::kKeyEscape, 'y'}, std::vector<ui::Key>{'y', 'n', ui::kKeyEscape, 'y'}}) {
+    prepare(false);
+    before = backdated();
+    ScreenKeepingKeys asked;
+    std::vector<ui::Key> script{ui::kKeyAltD, ui::kKeyF10};
+    script.insert(script.end(), answers.begin(), answers.end());
+    EXPECT_EQ(Run(asked, script), 0);
+    EXPECT_EQ(entries(), before);
+    const size_t write = asked.screens.find(" Write Request "), create = asked.screens.find(" Create Request ");
+    ASSERT_NE(write, std::string::npos);
+    EXPECT_EQ(create == std::string::npos, answers[0] == 'n');
+    if (create != std::string::npos) {
+      EXPECT_LT(write, create);
     }
   }
 }

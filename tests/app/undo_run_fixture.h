@@ -110,6 +110,23 @@ struct UndoRunTest : ShellTest {
       text.replace(at, from.size(), to);
     support::WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(text.begin(), text.end()));
   }
+  // The record as a run stopped in its file database pass leaves it: the
+  // state after the run ("file ROLE BEFORE MODE OWNER GROUP AFTER PATH") of
+  // ALLFILES' files is not known.
+  void ForgetWhatThePassLeft() {
+    std::string text = RecordText(), edited;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      std::string line = text.substr(start, end - start + 1);
+      if (line.starts_with("file data ") || line.starts_with("file dialog ")) {
+        size_t field = 0;
+        for (int blanks = 0; blanks < 6; ++blanks) field = line.find(' ', field) + 1;
+        line.replace(field, line.find(' ', field) - field, "?");
+      }
+      edited += line;
+    }
+    support::WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(edited.begin(), edited.end()));
+  }
   // The home directory as it was before the first run, and no run directory.
   void ResetHost() {
     std::filesystem::remove_all(home.path + "DOVETAL.RUN");

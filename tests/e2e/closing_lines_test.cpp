@@ -69,7 +69,12 @@ TEST(EndToEnd, FatalReportShowsTheErrorWindowThenTheNoteOnTheNormalTerminal) {
   int exitCode = -1;
   ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(support::CapturePane(terminal), "\nSee DOVETAL.ERR for error message!");
+  // After the spec'd note: the message, its reason and the log's full path,
+  // in the working directory the program was started from.
+  EXPECT_EQ(support::CapturePane(terminal), "\nSee DOVETAL.ERR for error message!\n\n"
+                                            "Error opening: " + home.path + "MAKEWILD.DAT\n"
+                                            "Reason: file not found\n"
+                                            "Error log: " + work.path + "DOVETAL.ERR");
   EXPECT_NE(support::ReadFileText(work.path + "DOVETAL.ERR").find("\r\n\r\nError opening: " + home.path), std::string::npos);
   ExpectTerminalUsable(terminal);
 }
@@ -91,6 +96,10 @@ TEST(EndToEnd, AnUnwritableErrorLogEndsThroughTheFaultBoxWithTheFaultNumber) {
   std::string screen = support::CapturePane(terminal);
   EXPECT_NE(screen.find("     Code = " + std::to_string(exitCode)), std::string::npos) << screen;
   EXPECT_NE(screen.find("Dovetal ended by fault " + std::to_string(exitCode) + " at "), std::string::npos) << screen;
+  // The box and the line after it say why, naming the file.
+  const std::string reason = "Reason: creating " + work.path + "DOVETAL.ERR: ";
+  EXPECT_NE(screen.find(" Press any key when finished.....\n" + reason), std::string::npos) << screen;
+  EXPECT_NE(screen.find(".\n" + reason), std::string::npos) << screen;
   ExpectTerminalUsable(terminal);
 }
 

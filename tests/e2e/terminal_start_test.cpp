@@ -152,7 +152,8 @@ TEST_P(TerminalKeysTest, EveryNavigationKeyMovesTheHighlight) {
   int exitCode = -1;
   ASSERT_TRUE(support::WaitForExit(terminal, exitCode)) << support::CapturePane(terminal);
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(support::CapturePane(terminal), "Thanks for using Dovetal v1.07!");
+  EXPECT_EQ(support::CapturePane(terminal),
+            "Nothing to process: no area was moved, deleted or cleared.\nThanks for using Dovetal v1.07!");
   EXPECT_EQ(support::FilesIn(home.path), before);
 }
 

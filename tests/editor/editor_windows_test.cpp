@@ -1,6 +1,12 @@
-// The help window, the preview of F10 and the question that Ctrl-P and Alt-0
-// ask before processing.
+// The help window, the preview of F10, the question that Ctrl-P and Alt-0
+// ask before processing and the one F10 asks before writing outside the home
+// directory.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "editor/preview.h"
+#include "editor/request_windows.h"
 #include "editor_fixture.h"
 #include "filedb/file_database.h"
 #include "filedb/file_record_add.h"
@@ -196,6 +202,112 @@ TEST_F(PreviewTest, CountsEachAreasFileRecordsInTheOpenFileDatabase) {
   EXPECT_TRUE(at("       5      2  Text files                                10"));
   EXPECT_TRUE(at("       2      3  Games                                      0"));
   EXPECT_TRUE(at("     " + database.path + "ALLFILES.DAT"));
+}
+
+// The rows of the capture from `first` to `last` (screen rows), each cut to
+// the window's inside (columns 6 to 75) and trimmed.
+std::string InsideText(const Capture& capture, int first, int last) {
+  std::string text;
+  for (int row = first; row <= last; ++row) {
+    std::string inside = capture.rows[row - 1].substr(5, 70);
+    text += inside.substr(inside.find_first_not_of(' ') == std::string::npos ? 0 : inside.find_first_not_of(' '));
+    text = TrimRight(text);
+  }
+  return text;
+}
+
+TEST_F(PreviewTest, F10AsksBeforeWritingOutsideTheHomeDirectoryNamingEveryFile) {
+  // The database directory is another host's; NODEINFO.DAT is in this one.
+  MakeAreas({"Uploads", "Games"});
+  Run({kKeyAltD, kKeyF10});
+  ASSERT_TRUE(capture.taken);
+  EXPECT_NE(capture.rows[8].find(" Write Request "), std::string::npos);
+  EXPECT_EQ(capture.rows[8].substr(4, 2), "\xDA\xC4");
+  EXPECT_NE(capture.rows[10].find("F10 will write outside the home directory:"), std::string::npos);
+  // The paths whole, one under the other, and nothing of this home.
+  std::vector<std::string> shown;
+  for (int row = 12; row <= 14; ++row) shown.push_back(TrimRight(capture.rows[row - 1].substr(5, 70)));
+  const size_t column = shown[0].find(database.path);
+  ASSERT_NE(column, std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].substr(column), database.path + "ALLFILES.DAT");
+  EXPECT_EQ(shown[1].substr(column), database.path + "ALLFILES.IX");
+  EXPECT_EQ(shown[2].substr(column), database.path + "ALLFILES.DIA");
+  EXPECT_FALSE(CaptureShows("NODEINFO.DAT"));
+  EXPECT_NE(capture.rows[15].find("Process and write these files (Y/N) [N]"), std::string::npos);
+
+  // N and Enter (the default) go back to the list with the changes kept; Y
+  // processes. With nothing changed F10 writes nothing and asks nothing.
+  const struct {
+    std::vector<Key> script;
+    bool processes;
+  } answers[] = {{{kKeyAltD, kKeyF10, 'n'}, false}, {{kKeyAltD, kKeyF10, kKeyEnter}, false},
+                 {{kKeyAltD, kKeyF10, 'y'}, true}};
+  for (const auto& [script, processes] : answers) {
+    Afresh({"Uploads", "Games"});
+    EXPECT_EQ(Run(script), processes);
+    EXPECT_TRUE(host::AreaAt(host::areaTable, 1)->deleted);
+    EXPECT_EQ(OpenWindowCount(), 0);
+  }
+  Afresh({"Uploads", "Games"});
+  EXPECT_TRUE(Run({kKeySpace, kKeyF10}));
+  EXPECT_FALSE(capture.taken) << "a question was asked";
+}
+
+TEST_F(PreviewTest, TheHomeIsComparedAsTheSystemResolvesIt) {
+  // Every file in the home directory, however the home and MAKEWILD.DAT name
+  // it; or a directory of the home that is a link to elsewhere.
+  std::filesystem::create_directory(home.path + "files");
+  std::filesystem::create_directory_symlink(database.path, home.path + "away");
+  support::TempDir links;
+  std::filesystem::create_directory_symlink(home.path, links.path + "home");
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(home.path.c_str()), 0);
+  const struct {
+    const char* what;
+    std::string homeDir, databaseDir, nodeinfoDir;
+    bool asks;
+  } cases[] = {
+      {"the home given as \".\"", "./", home.path + "files/", home.path, false},
+      {"MAKEWILD.DAT naming it relative to \".\"", "./", "./files/", "./", false},
+      {"the home given through a link", links.path + "home/", home.path + "files/", home.path, false},
+      {"MAKEWILD.DAT naming it through a link", home.path, links.path + "home/files/", links.path + "home/", false},
+      {"a directory of the home that leads elsewhere", home.path, home.path + "away/", home.path, true},
+      {"a name that only starts as the home does", home.path, home.path.substr(0, home.path.size() - 1) + "x/", home.path,
+       true},
+  };
+  std::filesystem::create_directory(home.path.substr(0, home.path.size() - 1) + "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Afresh({"Uploads", "Games"});
+    host::programValues.homeDir = c.homeDir;
+    host::makewildRecord = support::MakewildRecord({c.databaseDir, c.nodeinfoDir, 0, 0, 2});
+    EXPECT_TRUE(Run({kKeyAltD, kKeyF10}));
+    EXPECT_EQ(capture.taken && CaptureShows(" Write Request "), c.asks);
+  }
+  std::filesystem::remove_all(home.path.substr(0, home.path.size() - 1) + "x");
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST_F(EditorTest, TheWriteRequestWrapsLongPathsAndKeepsWithinTheScreen) {
+  // A path longer than a line is broken after a '/'; the window grows upwards
+  // for many paths and says when it cannot show them all.
+  const std::string deep = "/srv/" + std::string(40, 'a') + "/" + std::string(40, 'b') + "/";
+  EXPECT_TRUE(editor::WriteOutsideRequested({deep + "ALLFILES.DAT"}));
+  ASSERT_TRUE(capture.taken);
+  EXPECT_EQ(InsideText(capture, 12, 12), "/srv/" + std::string(40, 'a') + "/");
+  EXPECT_EQ(InsideText(capture, 12, 13), deep + "ALLFILES.DAT");
+  EXPECT_NE(capture.rows[14].find("Process and write these files (Y/N) [N]"), std::string::npos);
+
+  Afresh({});
+  std::vector<std::string> many(8, deep + "NODEINFO.DAT");
+  EXPECT_TRUE(editor::WriteOutsideRequested(many));
+  ASSERT_TRUE(capture.taken);
+  EXPECT_NE(capture.rows[1].find(" Write Request "), std::string::npos);
+  EXPECT_NE(capture.rows[18].find("... and more: F2 lists every file"), std::string::npos);
+  EXPECT_NE(capture.rows[20].find("Process and write these files (Y/N) [N]"), std::string::npos);
+  EXPECT_EQ(capture.rows[22].substr(4, 2), "\xC0\xC4");
+  EXPECT_EQ(capture.rows[24], ui::RowText(25)) << "the key bar is covered";
 }
 
 }  // namespace

@@ -86,18 +86,20 @@ TEST_F(AreaTableReadTest, AMissingFileIsFatalAndNamesIt) {
   EXPECT_FALSE(support::PathExists(fileAreas));
 }
 
-TEST_F(AreaTableReadTest, ATrailingPartialRecordIsARunTimeFaultAndChangesNothing) {
-  support::WriteFileAreas(fileAreas, {"A", "B"});
-  std::vector<uint8_t> bytes = ReadFileBytes(fileAreas);
+TEST_F(AreaTableReadTest, ATrailingPartialRecordIsARunTimeFaultNamingTheFileAsOnDisk) {
+  const std::string onDisk = home.path + "filearea.dat";  // the program asks for FILEAREA.DAT
+  support::WriteFileAreas(onDisk, {"A", "B"});
+  std::vector<uint8_t> bytes = ReadFileBytes(onDisk);
   bytes.resize(bytes.size() + 100, 0x41);
-  WriteFileBytes(fileAreas, bytes);
+  WriteFileBytes(onDisk, bytes);
   try {
     host::ReadAreaTable();
     FAIL() << "no fault";
   } catch (const platform::RunTimeFault& fault) {
     EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
+    EXPECT_EQ(fault.where, "partial record in " + onDisk);
   }
-  EXPECT_EQ(ReadFileBytes(fileAreas), bytes);
+  EXPECT_EQ(ReadFileBytes(onDisk), bytes);
 }
 
 TEST_F(AreaTableReadTest, AFailingReadIsARunTimeFaultWithTheDosError) {

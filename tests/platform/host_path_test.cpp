@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/failure_reason.h"
+#include "platform/failures.h"
 #include "platform/file_fault.h"
 #include "platform/os_file.h"
 #include "support/temp_dir.h"
@@ -141,4 +142,38 @@ TEST(OsFile, TransfersAndTheFaultHook) {
   ASSERT_EQ(OsFileSize(handle, size), 0);
   EXPECT_EQ(size, 3);
   EXPECT_EQ(OsClose(handle), 0);
+}
+
+// The reason a run-time fault gives: what failed on which file, and the
+// words for its number; for a general failure what the system said, when it
+// was the system's.
+TEST(RunTimeFault, ReasonGivesTheWordsForItsNumber) {
+  support::TempDir dir;
+  const std::string tooLong = dir.path + std::string(300, 'x');
+  int handle = -1;
+  ASSERT_EQ(OsOpen(tooLong, false, handle), kDosGeneralFailure);
+  try {
+    RaiseFault(kDosGeneralFailure, "opening", tooLong);
+  } catch (const RunTimeFault& fault) {
+    EXPECT_EQ(FaultReason(fault), "opening " + tooLong + ": the system refused it (file name too long)");
+  }
+  ArmFileFault(1, kDosGeneralFailure);  // a failure the system never saw
+  ASSERT_EQ(OsOpen(dir.path + "a.dat", false, handle), kDosGeneralFailure);
+  DisarmFileFault();
+  try {
+    RaiseFault(kDosGeneralFailure, "opening", dir.path + "a.dat");
+  } catch (const RunTimeFault& fault) {
+    EXPECT_EQ(FaultReason(fault), "opening " + dir.path + "a.dat: the system refused it (general failure)");
+  }
+
+  const struct {
+    int number;
+    const char* words;
+  } cases[] = {
+      {kDosAccessDenied, "permission denied"},
+      {kFaultShortWrite, "fewer bytes written than asked (the disk may be full)"},
+      {kFaultPartialRecord, "the file's length is not a whole number of records"},
+      {99, "DOS error 99"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FaultReason({c.number, "x"}), std::string("x: ") + c.words);
 }

@@ -5,6 +5,7 @@
 #include "isam/calls/call_protocol.h"
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal_group.h"
 #include "isam/pager/page_stack.h"
 
 namespace isam {
@@ -22,18 +23,24 @@ bool AlreadyJournaled(KeyChangeJournal& journal, int32_t pageNumber) {
 
 void BeginKeyChange(KeyChangeJournal& journal) {
   if (!journal.file.journalMode) return;
+  if (InChangeGroup(journal.file)) return JournalGroupHeader(journal.file, journal.keyNumber, journal.headerImage);
   BeginJournaledChange(journal.file);
   if (IsamStatus.ok) TakeHeaderImage(journal.file, journal.keyNumber, journal.headerImage);
 }
 
 void JournalPageOnce(KeyChangeJournal& journal, int32_t pageNumber, IndexPage* page) {
-  if (!journal.file.journalMode || AlreadyJournaled(journal, pageNumber)) return;
+  if (!journal.file.journalMode) return;
+  if (InChangeGroup(journal.file)) {
+    if (CoverSlot(journal.file, journal.keyNumber, pageNumber)) JournalPage(journal.file, page);
+    return;
+  }
+  if (AlreadyJournaled(journal, pageNumber)) return;
   JournalPage(journal.file, page);
 }
 
 void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage) {
   IsamFile& file = journal.file;
-  if (!file.journalMode || AlreadyJournaled(journal, kHeaderMark)) return;
+  if (!file.journalMode || InChangeGroup(file) || AlreadyJournaled(journal, kHeaderMark)) return;
   int32_t takenLink = file.journal.takenLink;
   JournalHeader(file, journal.keyNumber, journal.headerImage, takenLink);
   if (IsamStatus.ok && newPage != nullptr && takenLink != kNoFreeChainValue) MarkJournaled(*newPage->frame);
@@ -42,7 +49,7 @@ void JournalHeaderOnce(KeyChangeJournal& journal, IndexPage* newPage) {
 void FinishKeyChange(KeyChangeJournal& journal, int32_t entryCountChange) {
   IsamFile& file = journal.file;
   bool singleUser = IsSingleUser(file);
-  if (file.journalMode) {
+  if (file.journalMode && !InChangeGroup(file)) {
     JournalHeaderOnce(journal, nullptr);
     if (!IsamStatus.ok) return;
     if (singleUser) FlushJournal(file);
@@ -53,7 +60,8 @@ void FinishKeyChange(KeyChangeJournal& journal, int32_t entryCountChange) {
     key.entryCount += entryCountChange;
     key.headerDirty = 1;
   }
-  if (!file.journalMode) return;
+  // A group writes its pages and headers when it ends.
+  if (!file.journalMode || InChangeGroup(file)) return;
   FlushPages(file, false);
   if (!IsamStatus.ok) return;
   FlushKeyHeaders(file);

@@ -13,6 +13,7 @@
 //     16 |    4 | number of keys 0..10 widened to 32 bits; only byte 16 is read
 //     20 |    1 | modification flag: 1 while changes of an open are under way
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,18 @@ struct JournalState {
   // or -2 when it appended the page.
   bool pageAllocated = false;
   int32_t takenLink = -2;
+  // A change group (change_group.h): the changes from its start to its end
+  // are one journaled change. `covered` holds the slots whose state at the
+  // group's start the journal can already restore, or that the group
+  // appended: key << 32 | slot number, key 0 the data file's records.
+  bool grouped = false;
+  std::vector<uint64_t> covered;
+  uint16_t headersJournaled = 0;  // bit k: key k's header record is in the journal
+  std::array<std::array<uint8_t, 26>, 11> startImages{};  // each header as the group found it
+  // The before-images of records in use that the group overwrote (record
+  // number and L bytes each): the journal's records cannot carry them, so
+  // they stand behind the playback's end mark (journal.h).
+  std::vector<uint8_t> overwritten;
 };
 
 struct IsamFile {

@@ -5,6 +5,7 @@
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/journal.h"
+#include "isam/pager/journal_group.h"
 #include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
 
@@ -29,8 +30,10 @@ bool InAllocatedRange(const KeyDescriptor& descriptor, int32_t number) {
 
 int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
-  // A change in journal mode takes at most one page from the chain (journal.h).
-  bool append = descriptor.freeHead == -1 || FreeChainClosed(file, keyNumber);
+  // A change in journal mode takes at most one page from the chain (journal.h);
+  // a group never takes a record it deleted, whose bytes it keeps (journal_group.h).
+  bool append = descriptor.freeHead == -1 || FreeChainClosed(file, keyNumber) ||
+                (keyNumber == 0 && InChangeGroup(file) && DeletedInGroup(file, descriptor.freeHead));
   // A damaged header's count must not hand out number 0 (the header record,
   // or slot 0 with the key headers), nor run past the largest number or the
   // smallest free count.
@@ -50,6 +53,7 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
     descriptor.reusedFreePage = 0;
     descriptor.allocCount = number;
     NoteAllocation(file, keyNumber, kNoFreeChainValue);
+    if (InChangeGroup(file)) CoverSlot(file, keyNumber, number);
     return number;
   }
   int32_t head = descriptor.freeHead;
@@ -64,6 +68,10 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   if (link != -1 && !InAllocatedRange(descriptor, link)) {
     SetFailure(kChainCorrupt);
     return 0;
+  }
+  if (InChangeGroup(file) && !SlotCovered(file, keyNumber, head)) {
+    JournalFirstBytes(file, keyNumber, head, link, false);
+    if (!IsamStatus.ok) return 0;
   }
   descriptor.headerDirty = 1;
   descriptor.freeHead = link;

@@ -4,10 +4,12 @@
 #include "isam/pager/journal.h"
 
 #include <cstring>
+#include <vector>
 
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/frame_list.h"
+#include "isam/pager/journal_group.h"
 #include "isam/pager/journal_playback.h"
 #include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
@@ -16,12 +18,7 @@ namespace isam {
 
 namespace {
 
-void AppendJournal(IsamFile& file, const uint8_t* bytes, uint32_t count) {
-  // Set first: a write that fails part-way may leave a record's beginning.
-  file.journal.holdsRecords = true;
-  file.journal.unflushed = true;
-  FileWrite(file.diaFile, bytes, count);
-}
+void AppendJournal(IsamFile& file, const uint8_t* bytes, uint32_t count) { AppendJournalRecords(file, bytes, count); }
 
 // The frames marked journaled since their flags were last cleared. A change
 // marks a few pages a level.
@@ -33,6 +30,21 @@ void ForgetAllocation(IsamFile& file) {
 }
 
 }  // namespace
+
+// A group's trailer (journal_group.h) follows the records: it is written
+// anew behind every append, in the same write, and the position stays at the
+// records' end.
+void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count) {
+  // Set first: a write that fails part-way may leave a record's beginning.
+  file.journal.holdsRecords = true;
+  file.journal.unflushed = true;
+  if (file.journal.overwritten.empty()) return FileWrite(file.diaFile, bytes, count);
+  std::vector<uint8_t> all(bytes, bytes + count);
+  AppendTrailer(file, all);
+  int64_t recordsEnd = file.diaFile.position + count;
+  FileWrite(file.diaFile, all.data(), static_cast<uint32_t>(all.size()));
+  if (IsamStatus.ok) FileSeek(file.diaFile, recordsEnd);
+}
 
 void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image) {
   std::memset(image, 0, kHeaderImageSize);
@@ -127,17 +139,24 @@ void ClearJournaledFlags() {
   ForgetListedFrames(markedFrames);
 }
 
-void ResetJournal(IsamFile& file) {
+void CutJournalBack(IsamFile& file) {
   FileWriteAt(file.diaFile, 1, 0, nullptr);  // a write of no bytes cuts the file
   if (!IsamStatus.ok) return;
   file.journal.holdsRecords = false;
   file.journal.unflushed = true;
-  if (IsSingleUser(file)) FlushJournal(file);
+  ForgetGroupJournal(file);
+  ClearJournaledFlags();
 }
 
+void ResetJournal(IsamFile& file) {
+  CutJournalBack(file);
+  if (IsamStatus.ok && IsSingleUser(file)) FlushJournal(file);
+}
+
+// Inside a group the journal holds the group's records: they stay.
 void BeginJournaledChange(IsamFile& file) {
   ForgetAllocation(file);
-  if (file.journal.holdsRecords) RollbackJournal(file);
+  if (file.journal.holdsRecords && !InChangeGroup(file)) RollbackJournal(file);
 }
 
 // A reset that fails before cutting the file leaves the journal whole, and
@@ -146,6 +165,9 @@ void BeginJournaledChange(IsamFile& file) {
 // call reports the flush's failure.
 void EndJournaledChange(IsamFile& file, int16_t undoneCode) {
   ForgetAllocation(file);
+  // A change of a group stays in the journal until the group ends; a failed
+  // one plays back the whole group.
+  if (InChangeGroup(file) && IsamStatus.code == kOk) return;
   if (IsamStatus.code == kOk) {
     IsamStatusRecord outcome = IsamStatus;  // ok, or a refusal that changed nothing
     ResetStatus();
@@ -161,12 +183,13 @@ void EndJournaledChange(IsamFile& file, int16_t undoneCode) {
   ClearJournaledFlags();
 }
 
+// A group journals the link of every slot it takes (journal_group.h).
 bool FreeChainClosed(const IsamFile& file, int keyNumber) {
-  return file.journalMode && keyNumber != 0 && file.journal.pageAllocated;
+  return file.journalMode && keyNumber != 0 && file.journal.pageAllocated && !InChangeGroup(file);
 }
 
 void NoteAllocation(IsamFile& file, int keyNumber, int32_t takenLink) {
-  if (!file.journalMode || keyNumber == 0 || file.journal.pageAllocated) return;
+  if (!file.journalMode || keyNumber == 0 || file.journal.pageAllocated || InChangeGroup(file)) return;
   file.journal.pageAllocated = true;
   file.journal.takenLink = takenLink;
 }

@@ -77,6 +77,9 @@ constexpr uint8_t kDiaPlaceholder = 0;
 void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image);
 void EncodeHeaderRecord(int keyNumber, const uint8_t* image, int32_t freeChainValue, uint8_t* record);
 
+// Appends records at the journal's end (behind them a group's trailer is
+// written anew, journal_group.h).
+void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count);
 // Appends the page's before-image and marks its frame journaled.
 void JournalPage(IsamFile& file, IndexPage* page);
 // Marks a frame journaled: its page's before-image is in the journal.
@@ -97,6 +100,10 @@ void ClearJournaledFlags();
 // Cuts the DIA file back to its placeholder byte (forced to disk when
 // single-user).
 void ResetJournal(IsamFile& file);
+// The same without forcing it: the cut reaches the disk with the next
+// group's journal, which is forced before that group writes anything else
+// (journal_group.h, G7).
+void CutJournalBack(IsamFile& file);
 
 // Frame of every change in journal mode. The start plays back a journal that
 // an earlier playback left; the end empties the journal after success, or

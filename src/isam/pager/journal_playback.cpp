@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "isam/format/dia_file.h"
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
+#include "isam/pager/journal_group.h"
 #include "isam/pager/page_stack.h"
 #include "platform/little_endian.h"
 
@@ -125,6 +127,29 @@ Step PlayHeaderRecord(Playback& playback) {
   return Step::kNext;
 }
 
+// Behind a 2000 that follows records: a group's trailer, the records in use
+// it overwrote, put back last (journal_group.h). A trailer cut short ends
+// with its last whole entry: the overwrite behind it was never made.
+Step PlayTrailer(Playback& playback) {
+  IsamFile& file = playback.file;
+  Step end = Step::kFailed;
+  uint8_t marker[4];
+  if (!ReadJournal(playback, marker, 4, end)) return end == Step::kEndOfJournal ? Step::kDialogArea : end;
+  if (platform::ReadU32(marker) != kOverwriteMarker) return Step::kDialogArea;
+  uint32_t recordLength = static_cast<uint32_t>(file.keys[0].pageLength);
+  std::vector<uint8_t> entry(4 + recordLength);
+  for (;;) {
+    if (!ReadJournal(playback, entry.data(), static_cast<uint32_t>(entry.size()), end))
+      return end == Step::kEndOfJournal ? Step::kDialogArea : end;
+    int32_t recordNumber = platform::ReadI32(entry.data());
+    if (!InRange(recordNumber, playback.allocCount[0])) return Step::kFailed;
+    if (!playback.write) continue;
+    FileWriteAt(file.dataFile, int64_t{recordNumber} * recordLength, recordLength, entry.data() + 4);
+    if (!IsamStatus.ok) return Step::kFailed;
+    playback.wroteAnything = true;
+  }
+}
+
 // Reads the records from offset 1 to the journal's end or the dialog area's
 // mark.
 Step PlayRecords(Playback& playback) {
@@ -142,7 +167,7 @@ Step PlayRecords(Playback& playback) {
     else if (type == kHeaderRecordType)
       step = PlayHeaderRecord(playback);
     else if (type == kDialogMark)
-      return Step::kDialogArea;
+      return file.diaFile.position > kDialogMarkOffset + 2 ? PlayTrailer(playback) : Step::kDialogArea;
     if (step != Step::kNext) return step;
   }
 }

@@ -168,7 +168,8 @@ void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
 // flush failed.
 bool FlushJournalAhead(const PageFrame& frame) {
   IsamFile& file = *frame.owner;
-  if (!file.journalMode || !IsSingleUser(file) || !frame.journaled) return true;
+  // In a group every page may be one the unflushed journal restores.
+  if (!file.journalMode || !IsSingleUser(file) || !(frame.journaled || file.journal.grouped)) return true;
   FlushJournal(file);
   return IsamStatus.ok;
 }

@@ -1,10 +1,13 @@
 #include "isam/records/records.h"
 
+#include <vector>
+
 #include "isam/calls/call_protocol.h"
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
+#include "isam/pager/journal_group.h"
 #include "isam/records/record_change.h"
 #include "platform/little_endian.h"
 
@@ -18,9 +21,10 @@ int64_t RecordOffset(const IsamFile& file, int32_t recordNumber) {
 
 uint32_t RecordLength(const IsamFile& file) { return static_cast<uint32_t>(file.keys[0].pageLength); }
 
-// In journal mode the data file header on disk follows every change.
+// In journal mode the data file header on disk follows every change, or
+// every group of changes.
 void WriteHeaderInJournalMode(IsamFile& file) {
-  if (!file.journalMode) return;
+  if (!file.journalMode || InChangeGroup(file)) return;
   KeyDescriptor& entry = file.keys[0];
   if (IsSingleUser(file)) {
     if (entry.headerDirty) {
@@ -55,7 +59,9 @@ void AddRecord(RecordChange& change, int32_t& recordNumber, const void* buffer) 
   if (!IsamStatus.ok) return;
   recordNumber = number;
   if (file.journalMode) {
-    JournalHeader(file, 0, change.headerImage, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
+    // A group journaled the slot's link as it took it.
+    if (!InChangeGroup(file))
+      JournalHeader(file, 0, change.headerImage, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
     FlushJournalOfRecordChange(file);
   }
   if (IsamStatus.ok) FileWriteAt(file.dataFile, RecordOffset(file, number), RecordLength(file), buffer);
@@ -79,7 +85,11 @@ bool DeleteRecord(RecordChange& change, int32_t recordNumber, uint8_t* firstByte
   if (!BeginRecordChange(change)) return false;
   IsamFile& file = change.file;
   bool kept = false;
-  if (file.journalMode) {
+  if (InChangeGroup(file)) {
+    CoverRecordFirstBytes(file, recordNumber);
+    FlushJournalOfRecordChange(file);
+    if (!IsamStatus.ok) return false;
+  } else if (file.journalMode) {
     FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
     if (!IsamStatus.ok) return false;
     kept = true;
@@ -95,7 +105,7 @@ bool DeleteRecord(RecordChange& change, int32_t recordNumber, uint8_t* firstByte
 void GiveBackRecord(RecordChange& change) {
   if (!BeginRecordChange(change)) return;
   IsamFile& file = change.file;
-  if (file.journalMode) {
+  if (file.journalMode && !InChangeGroup(file)) {
     JournalHeader(file, 0, change.headerImage, kNoFreeChainValue);
     FlushJournalOfRecordChange(file);
     if (!IsamStatus.ok) return;
@@ -115,7 +125,33 @@ void PutBackFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* firs
   SetFailure(IsamStatus.ok ? kRecordDeleteRolledBack : kRollbackFailed);
 }
 
+// A record in use that the group overwrites keeps its bytes in the journal's
+// trailer first (journal_group.h, G5); one the group took or appended does
+// not need them. A record the group deleted is not written.
+void PutRecordInGroup(IsamFile& file, int32_t recordNumber, const void* buffer) {
+  if (DeletedInGroup(file, recordNumber)) return SetFailure(kChainCorrupt);
+  if (!SlotCovered(file, 0, recordNumber)) {
+    std::vector<uint8_t> before(RecordLength(file));
+    FileReadAt(file.dataFile, RecordOffset(file, recordNumber), RecordLength(file), before.data());
+    if (IsamStatus.ok) JournalOverwrite(file, recordNumber, before.data());
+    FlushJournalOfRecordChange(file);
+    if (!IsamStatus.ok) return;
+  }
+  FileWriteAt(file.dataFile, RecordOffset(file, recordNumber), RecordLength(file), buffer);
+}
+
 }  // namespace
+
+void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber) {
+  if (SlotCovered(file, 0, recordNumber)) return;
+  uint8_t firstBytes[4];
+  FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
+  if (!IsamStatus.ok) return;
+  // -2 cannot be a value of the journal's header records.
+  int32_t value = platform::ReadI32(firstBytes);
+  if (value == kNoFreeChainValue) return SetFailure(kChainCorrupt);
+  JournalFirstBytes(file, 0, recordNumber, value, true);
+}
 
 void RecordGet(IsamFile* file, int32_t recordNumber, void* buffer, bool noAutoLock) {
   EnterCall(file, noAutoLock ? 0 : kClassRecordGet);
@@ -128,6 +164,8 @@ void RecordPut(IsamFile* file, int32_t recordNumber, const void* buffer, bool no
   if (IsamStatus.ok) {
     if (recordNumber == 0) {
       SetFailure(kRecordNumberZero);
+    } else if (InChangeGroup(*file)) {
+      PutRecordInGroup(*file, recordNumber, buffer);
     } else {
       FileWriteAt(file->dataFile, RecordOffset(*file, recordNumber), RecordLength(*file), buffer);
       if (IsamStatus.ok && file->journalMode && IsSingleUser(*file)) ForceToDisk(*file, file->dataFile);

@@ -18,6 +18,9 @@ void RecordPut(IsamFile* file, int32_t recordNumber, const void* buffer, bool no
 void RecordAdd(IsamFile* file, int32_t& recordNumber, const void* buffer);
 // Puts record n (1..allocCount) on the deleted-record chain.
 void RecordDelete(IsamFile* file, int32_t recordNumber);
+// In a change group: journals the first bytes of record n, which the
+// group is about to delete, unless the journal restores it already.
+void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber);
 // Gives back record n, the last record, which a change that is being undone
 // appended: allocCount becomes n - 1 and its bytes are of no meaning.
 void RecordGiveBack(IsamFile* file, int32_t recordNumber);

@@ -3,12 +3,18 @@
 #include <new>
 
 #include "isam/format/status.h"
+#include "isam/pager/journal_group.h"
 #include "isam/records/records.h"
 
 namespace isam {
 
+namespace {
+// In a change group the journal rolls the steps back (change_group.h).
+bool Kept(const SectionRollback& rollback) { return rollback.file.journalMode && !InChangeGroup(rollback.file); }
+}  // namespace
+
 bool StartSectionRollback(SectionRollback& rollback, uint32_t steps) {
-  if (!rollback.file.journalMode) return true;
+  if (!Kept(rollback)) return true;
   try {
     rollback.steps.reserve(steps);
   } catch (const std::bad_alloc&) {
@@ -20,13 +26,12 @@ bool StartSectionRollback(SectionRollback& rollback, uint32_t steps) {
 
 // The room was reserved: the note cannot fail.
 void NoteAddedSection(SectionRollback& rollback, int32_t number, int32_t allocCountBefore) {
-  if (!rollback.file.journalMode) return;
-  rollback.steps.push_back(
-      {number > allocCountBefore ? SectionRollback::Kind::kAppended : SectionRollback::Kind::kAdded, number, {}});
+  if (!Kept(rollback)) return;
+  rollback.steps.push_back({number > allocCountBefore ? SectionRollback::Kind::kAppended : SectionRollback::Kind::kAdded, number, {}});
 }
 
 bool NoteOldSection(SectionRollback& rollback, SectionRollback::Kind kind, int32_t number, const uint8_t* bytes) {
-  if (!rollback.file.journalMode) return true;
+  if (!Kept(rollback)) return true;
   try {
     std::vector<uint8_t> copy(bytes, bytes + rollback.file.keys[0].pageLength);
     if (rollback.steps.size() == rollback.steps.capacity()) throw std::bad_alloc();
@@ -48,15 +53,9 @@ void RollBackSections(SectionRollback& rollback) {
   IsamFile* file = &rollback.file;
   for (auto step = rollback.steps.rbegin(); step != rollback.steps.rend(); ++step) {
     switch (step->kind) {
-      case SectionRollback::Kind::kAdded:
-        RecordDelete(file, step->number);
-        break;
-      case SectionRollback::Kind::kAppended:
-        RecordGiveBack(file, step->number);
-        break;
-      case SectionRollback::Kind::kOverwritten:
-        RecordPut(file, step->number, step->bytes.data(), false);
-        break;
+      case SectionRollback::Kind::kAdded: RecordDelete(file, step->number); break;
+      case SectionRollback::Kind::kAppended: RecordGiveBack(file, step->number); break;
+      case SectionRollback::Kind::kOverwritten: RecordPut(file, step->number, step->bytes.data(), false); break;
       case SectionRollback::Kind::kDeleted: {
         int32_t number = 0;
         RecordAdd(file, number, step->bytes.data());  // takes the chain's head: this section

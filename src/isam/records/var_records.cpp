@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "isam/calls/call_protocol.h"
 #include "isam/calls/lock_operations.h"
 #include "isam/format/status.h"
+#include "isam/pager/journal_group.h"
 #include "isam/records/records.h"
 #include "isam/records/section_chain.h"
 #include "isam/records/var_record_rollback.h"
@@ -128,6 +130,7 @@ void DeleteChain(IsamFile& file, int32_t first, SectionRollback& rollback) {
 // changed, whatever the failing call did itself, so the database is marked
 // as a failed change.
 void EndFailedOperation(SectionRollback& rollback) {
+  if (InChangeGroup(rollback.file)) return;  // the group is played back as a whole
   if (rollback.file.journalMode) return RollBackSections(rollback);
   if (!rollback.changed) return;
   rollback.file.changedInCall = true;
@@ -201,6 +204,47 @@ uint16_t ReadChain(IsamFile& file, int32_t recordNumber, uint8_t* data, uint16_t
   return copied;
 }
 
+// In a change group: the first bytes of every section of a sound chain are
+// journaled before the first is deleted, so the journal is forced to disk
+// once for them all.
+void CoverChain(IsamFile& file, int32_t first) {
+  for (int32_t number = first; number != 0 && IsamStatus.ok;) {
+    CoverRecordFirstBytes(file, number);
+    if (IsamStatus.ok) number = ReadLink(file, number);
+  }
+}
+
+// Whether the chain from the first section `recordNumber` holds the bytes
+// after the first section's room exactly: then a put in a group keeps it.
+bool SameContinuations(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint16_t length) {
+  std::vector<uint8_t> stored(kMaxVarRecordLength);
+  uint16_t storedLength = ReadChain(file, recordNumber, stored.data(), kMaxVarRecordLength);
+  uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
+  return IsamStatus.ok && storedLength == length && length > firstRoom &&
+         std::memcmp(stored.data() + firstRoom, bytes + firstRoom, length - firstRoom) == 0;
+}
+
+// A put in a change group (journal_group.h): the new continuations go into
+// fresh slots, the old chain is deleted, and the first section, the one
+// step the journal's records cannot rollback, is written last. A chain that
+// already holds the new continuations stays.
+void PutInGroup(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint16_t length, int32_t oldLink) {
+  uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
+  int32_t newLink = 0;
+  if (oldLink != 0 && SameContinuations(file, recordNumber, bytes, length)) {
+    newLink = oldLink;
+  } else {
+    if (!IsamStatus.ok) return;
+    SectionRollback rollback{file, {}, false};
+    if (length > firstRoom) newLink = AddContinuations(file, bytes + firstRoom, length - firstRoom, rollback);
+    if (IsamStatus.ok && oldLink != 0) CoverChain(file, oldLink);
+    if (IsamStatus.ok && oldLink != 0) DeleteChain(file, oldLink, rollback);
+    if (!IsamStatus.ok) return;
+  }
+  FillSection(file, true, bytes, std::min(length, firstRoom), newLink);
+  RecordPut(&file, recordNumber, recordBuffer.bytes.get(), false);
+}
+
 }  // namespace
 
 bool RecordBufferAlloc(uint16_t size) {
@@ -248,6 +292,7 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
   int32_t oldSections = 0;
   if (oldLink != 0 && !CheckChain(*file, oldLink, false, oldSections)) return;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (InChangeGroup(*file)) return PutInGroup(*file, recordNumber, bytes, length, oldLink);
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
   uint32_t newSections = length > firstRoom ? ContinuationsFor(*file, length - firstRoom) : 0;
   SectionRollback rollback{*file, {}, false};
@@ -280,7 +325,8 @@ void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   if (!CheckChain(*file, recordNumber, true, sections)) return;
   SectionRollback rollback{*file, {}, false};
   if (!StartSectionRollback(rollback, static_cast<uint32_t>(sections))) return;
-  DeleteChain(*file, recordNumber, rollback);
+  if (InChangeGroup(*file)) CoverChain(*file, recordNumber);
+  if (IsamStatus.ok) DeleteChain(*file, recordNumber, rollback);
   if (!IsamStatus.ok) EndFailedOperation(rollback);
 }
 
