@@ -26,7 +26,7 @@
 #include "support/peak_memory.h"
 #include "ui/screen.h"
 #include "ui/text.h"
-#include "undo/run_copies.h"
+#include "runs/run_copies.h"
 
 namespace bench {
 
@@ -106,7 +106,7 @@ bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, 
 
   auto start = std::chrono::steady_clock::now();
   switch (part) {
-    case RunPart::copies: undo::SaveRunCopies(); break;
+    case RunPart::copies: runs::SaveRunCopies(); break;
     case RunPart::without: StepsWithoutCopies(); break;
     case RunPart::with: app::ProcessChanges(); break;
   }

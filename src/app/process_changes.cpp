@@ -21,8 +21,8 @@
 #include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
-#include "undo/run_copies.h"
-#include "undo/run_files.h"
+#include "runs/run_copies.h"
+#include "runs/run_files.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ namespace {
 
 std::vector<std::string> RunFilePaths() {
   std::vector<std::string> paths;
-  for (const undo::RunFile& file : undo::FilesOfARun()) paths.push_back(file.path);
+  for (const runs::RunFile& file : runs::FilesOfARun()) paths.push_back(file.path);
   return paths;
 }
 
@@ -56,7 +56,7 @@ struct WayOutArmed {
 // a fatal report, so it does not return.
 void StopBeforeTheHostFiles(const std::string& whyNot) {
   filedb::CloseFileDatabase();
-  const undo::StoppedRun stopped = undo::PutBackStoppedRun();
+  const runs::StoppedRun stopped = runs::PutBackStoppedRun();
   shellState.closingNotes.push_back("Processing stopped before any host file was written: " + whyNot + ".");
   if (!stopped.databaseLeftText.empty()) {
     shellState.closingNotes.push_back(stopped.databaseLeftText);
@@ -90,13 +90,13 @@ void ProcessChanges() {
   if (filedb::fileDbMissing) filedb::OpenFileDatabase();
   // Then every file they may change is copied, so the run can be undone
   // whatever stops it (run_copies.h).
-  undo::SaveRunCopies();
+  runs::SaveRunCopies();
   // The file database first, then the host files, then the log: each step
   // works from the area table as the editor left it. The host files are
   // written only once every file record the pass had to change is changed.
   const filedb::PassOutcome pass = filedb::UpdateFileDatabase();
   if (!pass.finished) StopBeforeTheHostFiles(pass.whyNot);
-  undo::NoteFileDatabaseLeft();
+  runs::NoteFileDatabaseLeft();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();
   host::UpdateAreaCounts();
@@ -104,9 +104,9 @@ void ProcessChanges() {
   host::programValues.finishTime = ui::NowText();
   // One entry: the run record keeps the hash of exactly what the log gets.
   const std::string logEntry = host::RunsActionLogEntry();
-  undo::NoteActionLogEntry(logEntry);
+  runs::NoteActionLogEntry(logEntry);
   host::WriteActionLog(logEntry);
-  undo::FinishRunRecord();
+  runs::FinishRunRecord();
   // The run is complete: the dialog waits for a key, and a held signal ends
   // the program without it.
   ui::StopHoldingEndingSignals();

@@ -6,7 +6,7 @@
 #include "host/action_log.h"
 #include "host/area_table.h"
 #include "platform/host_path.h"
-#include "undo/run_files.h"
+#include "runs/run_files.h"
 
 namespace app {
 
@@ -31,7 +31,7 @@ std::vector<std::string> RunSummaryLines() {
     lines.push_back("The action log was not written (no memory for its status window).");
   else
     lines.push_back("Action log: " + platform::ShownPath(host::actionLogWritten));
-  lines.push_back("Copies for dovetal --undo: " + platform::ShownPath(undo::RunDirectory()));
+  lines.push_back("Copies for dovetal --undo: " + platform::ShownPath(runs::RunDirectory()));
   return lines;
 }
 

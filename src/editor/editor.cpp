@@ -18,7 +18,7 @@
 #include "ui/linux_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
-#include "undo/files_outside_home.h"
+#include "runs/files_outside_home.h"
 
 namespace editor {
 
@@ -59,7 +59,7 @@ std::string DatabaseDirOnScreen() {
 // question of what to make in it.
 bool ProcessingAgreed() {
   if (!host::programValues.listChanged) return true;
-  std::vector<std::string> outside = undo::FilesOutsideHome();
+  std::vector<std::string> outside = runs::FilesOutsideHome();
   for (std::string& path : outside) path = ui::ScreenTextWith(path, platform::ShownPath(host::programValues.homeDir));
   if (!outside.empty() && !WriteOutsideRequested(outside)) return false;
   return !filedb::fileDbMissing || CreateRequested(DatabaseDirOnScreen());

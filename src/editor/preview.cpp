@@ -13,8 +13,8 @@
 #include "ui/linux_text.h"
 #include "ui/text.h"
 #include "ui/text_window.h"
-#include "undo/files_outside_home.h"
-#include "undo/run_files.h"
+#include "runs/files_outside_home.h"
+#include "runs/run_files.h"
 
 namespace editor {
 
@@ -98,7 +98,7 @@ void FileEntry(Lines& lines, const std::string& what, const std::string& hostPat
   const std::string onScreen = namedByMakewild ? ui::ScreenTextWith(shown, shownHome) : ui::LinuxTextForScreen(shown);
   size_t room = static_cast<size_t>(lines.width) - 5;
   for (size_t start = 0; start < onScreen.size(); start += room) lines.Add("     " + onScreen.substr(start, room));
-  if (namedByMakewild && undo::OutsideHome(hostPath)) lines.Add(kOutsideHome);
+  if (namedByMakewild && runs::OutsideHome(hostPath)) lines.Add(kOutsideHome);
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ std::vector<std::string> PreviewLines(int width) {
   FileEntry(lines, "NODEINFO.DAT (the number of file records)", host::NodeinfoDir() + "NODEINFO.DAT", true);
   FileEntry(lines, "SECLEVEL.DAT", home + "SECLEVEL.DAT", false);
   FileEntry(lines, "DOVETAL.RUN, copies of these files as they are now (dovetal --undo puts them back)",
-            undo::RunDirectory(), false);
+            runs::RunDirectory(), false);
   FileEntry(lines, "DOVETAL.LOG, the action log", host::ActionLogPath(), false);
   FileEntry(lines, "DOVETAL.ERR, only when an error is reported", "DOVETAL.ERR", false);
   return lines.text;

@@ -1,10 +1,10 @@
-#include "undo/file_state.h"
+#include "runs/file_state.h"
 
 #include "platform/file_hash.h"
 #include "platform/os_file.h"
-#include "undo/file_steps.h"
+#include "runs/file_steps.h"
 
-namespace undo {
+namespace runs {
 
 FileState CurrentState(const std::string& path, const ReadProgress& progress) {
   int handle = -1;
@@ -20,4 +20,4 @@ FileState StateOfOpenFile(int handle, const std::string& path, const ReadProgres
   return state;
 }
 
-}  // namespace undo
+}  // namespace runs

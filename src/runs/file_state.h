@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 using ReadProgress = std::function<void(int64_t bytesRead)>;
 
@@ -19,4 +19,4 @@ FileState CurrentState(const std::string& path, const ReadProgress& progress = {
 // The same for a file already open.
 FileState StateOfOpenFile(int handle, const std::string& path, const ReadProgress& progress = {});
 
-}  // namespace undo
+}  // namespace runs

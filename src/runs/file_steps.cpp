@@ -1,11 +1,11 @@
-#include "undo/file_steps.h"
+#include "runs/file_steps.h"
 
 #include "platform/dos_error.h"
 #include "platform/failure_reason.h"
 #include "platform/failures.h"
 #include "platform/os_file.h"
 
-namespace undo {
+namespace runs {
 
 void CheckStep(int dosError, const std::string& what) {
   if (dosError != 0) platform::RaiseFault(dosError, what);
@@ -21,4 +21,4 @@ bool OpenToReadIfThere(const std::string& path, int& handle) {
   return true;
 }
 
-}  // namespace undo
+}  // namespace runs

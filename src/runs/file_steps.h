@@ -5,7 +5,7 @@
 // the system, as a failed write of a host file is.
 #include <string>
 
-namespace undo {
+namespace runs {
 
 // A run-time fault with `dosError` unless it is 0.
 void CheckStep(int dosError, const std::string& what);
@@ -16,4 +16,4 @@ bool NotThere(int dosError);
 // Opens `path` for reading; false when it is not there.
 bool OpenToReadIfThere(const std::string& path, int& handle);
 
-}  // namespace undo
+}  // namespace runs

@@ -1,10 +1,10 @@
-#include "undo/files_outside_home.h"
+#include "runs/files_outside_home.h"
 
 #include "host/program_values.h"
 #include "platform/host_path.h"
-#include "undo/run_files.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::vector<std::string> FilesOutsideHome() {
   return outside;
 }
 
-}  // namespace undo
+}  // namespace runs

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace undo {
+namespace runs {
 
 // True when the file `hostPath` does not lie in the home directory or a
 // directory below it. A path that cannot be resolved (its directory is not
@@ -20,4 +20,4 @@ bool OutsideHome(const std::string& hostPath);
 // as its full resolved path (its shown path when it cannot be resolved).
 std::vector<std::string> FilesOutsideHome();
 
-}  // namespace undo
+}  // namespace runs

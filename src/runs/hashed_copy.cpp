@@ -1,4 +1,4 @@
-#include "undo/hashed_copy.h"
+#include "runs/hashed_copy.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,9 +7,9 @@
 #include "platform/failures.h"
 #include "platform/os_copy.h"
 #include "platform/os_file.h"
-#include "undo/file_steps.h"
+#include "runs/file_steps.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 constexpr size_t kReadBack = 1 << 20;
@@ -37,4 +37,4 @@ FileState CopyWithHash(int from, int to, const std::string& toPath, ProgressWind
   return FileState{true, copied, platform::ContentHashValue(hash)};
 }
 
-}  // namespace undo
+}  // namespace runs

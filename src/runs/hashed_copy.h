@@ -6,10 +6,10 @@
 // the copy.
 #include <string>
 
-#include "undo/progress_window.h"
-#include "undo/run_record.h"
+#include "runs/progress_window.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 // Copies the file open as `from` onto the empty file `to` (its host path
 // `toPath`, for messages) and returns the state of what was written; false
@@ -18,4 +18,4 @@ namespace undo {
 // destination still has to be committed.
 FileState CopyWithHash(int from, int to, const std::string& toPath, ProgressWindow& window, bool& whole);
 
-}  // namespace undo
+}  // namespace runs

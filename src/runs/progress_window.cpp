@@ -1,4 +1,4 @@
-#include "undo/progress_window.h"
+#include "runs/progress_window.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "ui/screen.h"
 #include "ui/text.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 constexpr int kFileNameWidth = 24;
@@ -47,4 +47,4 @@ void CloseProgressWindow(ProgressWindow& window) {
   window.open = false;
 }
 
-}  // namespace undo
+}  // namespace runs

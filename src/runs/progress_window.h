@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace undo {
+namespace runs {
 
 struct ProgressWindow {
   bool open = false;
@@ -22,4 +22,4 @@ void ShowBytes(ProgressWindow& window, int64_t bytes);
 void FinishFile(ProgressWindow& window, int64_t bytes);
 void CloseProgressWindow(ProgressWindow& window);
 
-}  // namespace undo
+}  // namespace runs

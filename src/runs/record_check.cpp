@@ -1,13 +1,13 @@
-#include "undo/record_check.h"
+#include "runs/record_check.h"
 
 #include <strings.h>
 
 #include <vector>
 
 #include "host/action_log.h"
-#include "undo/run_files.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string RecordProblem(const RunRecord& record) {
   return {};
 }
 
-}  // namespace undo
+}  // namespace runs

@@ -14,12 +14,12 @@
 // paths are read as today's.
 #include <string>
 
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 // Empty when the record may steer a restore; otherwise what is wrong, as a
 // sentence that names the path.
 std::string RecordProblem(const RunRecord& record);
 
-}  // namespace undo
+}  // namespace runs

@@ -1,4 +1,4 @@
-#include "undo/restore.h"
+#include "runs/restore.h"
 
 #include <vector>
 
@@ -12,14 +12,14 @@
 #include "platform/os_directory.h"
 #include "platform/os_directory_handle.h"
 #include "platform/os_file.h"
-#include "undo/file_state.h"
-#include "undo/file_steps.h"
-#include "undo/hashed_copy.h"
-#include "undo/progress_window.h"
-#include "undo/run_directory.h"
-#include "undo/run_files.h"
+#include "runs/file_state.h"
+#include "runs/file_steps.h"
+#include "runs/hashed_copy.h"
+#include "runs/progress_window.h"
+#include "runs/run_directory.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -214,4 +214,4 @@ void CarryOutRestore(RunRecord& record, const RestorePlan& plan) {
   CloseProgressWindow(window);
 }
 
-}  // namespace undo
+}  // namespace runs

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 enum class FileAction { kLeave, kPutBack, kRemove };
 
@@ -72,4 +72,4 @@ std::vector<std::string> FilesTouched(const RunRecord& record, const RestorePlan
 // is a fatal report; the record stays for another try.
 void CarryOutRestore(RunRecord& record, const RestorePlan& plan);
 
-}  // namespace undo
+}  // namespace runs

@@ -1,9 +1,9 @@
-#include "undo/restore_report.h"
+#include "runs/restore_report.h"
 
 #include "host/action_log.h"
-#include "undo/run_files.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string RestoreErrorLogLine(const RunRecord& record, const RestorePlan& plan
   return line;
 }
 
-}  // namespace undo
+}  // namespace runs

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "undo/restore.h"
-#include "undo/run_record.h"
+#include "runs/restore.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 // "ALLFILES is left as it is: ..." for a plan that leaves it; empty otherwise.
 std::string DatabaseLeftText(const RestorePlan& plan);
@@ -27,4 +27,4 @@ std::string RestoreLogEntry(const RunRecord& record, const RestorePlan& plan, co
 // The one line DOVETAL.ERR gets after an unfinished run was put back.
 std::string RestoreErrorLogLine(const RunRecord& record, const RestorePlan& plan);
 
-}  // namespace undo
+}  // namespace runs

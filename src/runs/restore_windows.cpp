@@ -1,4 +1,4 @@
-#include "undo/restore_windows.h"
+#include "runs/restore_windows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +10,10 @@
 #include "ui/palette.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
-#include "undo/restore_report.h"
-#include "undo/run_files.h"
+#include "runs/restore_report.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -211,4 +211,4 @@ void ShowDatabaseLeft(const RestorePlan& plan) {
   Tell(" ALLFILES ", text);
 }
 
-}  // namespace undo
+}  // namespace runs

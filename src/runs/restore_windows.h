@@ -3,10 +3,10 @@
 // undo, and the notice when ALLFILES is left as it is. White on red, framed,
 // in the middle of the screen. A window that cannot be opened (no memory)
 // counts as the answer no; a notice is then dropped.
-#include "undo/restore.h"
-#include "undo/run_record.h"
+#include "runs/restore.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 // What the run was, what the plan puts back, and the question: for a run
 // that did not finish, whether to put every file back as it was before it;
@@ -21,4 +21,4 @@ void ShowUndoRefused(const RunRecord& record, const RestorePlan& plan);
 // The host files are back, ALLFILES is not, and why; waits for a key.
 void ShowDatabaseLeft(const RestorePlan& plan);
 
-}  // namespace undo
+}  // namespace runs

@@ -1,4 +1,4 @@
-#include "undo/run_copies.h"
+#include "runs/run_copies.h"
 
 #include <cstdio>
 #include <optional>
@@ -22,16 +22,16 @@
 #include "platform/os_directory_handle.h"
 #include "platform/os_file.h"
 #include "ui/text.h"
-#include "undo/file_state.h"
-#include "undo/file_steps.h"
-#include "undo/hashed_copy.h"
-#include "undo/progress_window.h"
-#include "undo/restore.h"
-#include "undo/restore_report.h"
-#include "undo/run_directory.h"
-#include "undo/run_files.h"
+#include "runs/file_state.h"
+#include "runs/file_steps.h"
+#include "runs/hashed_copy.h"
+#include "runs/progress_window.h"
+#include "runs/restore.h"
+#include "runs/restore_report.h"
+#include "runs/run_directory.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -232,4 +232,4 @@ void FinishRunRecord() {
   WriteRunRecord(thisRun);
 }
 
-}  // namespace undo
+}  // namespace runs

@@ -13,7 +13,7 @@
 // offers to put every file back (recovery.h).
 #include <string>
 
-namespace undo {
+namespace runs {
 
 // Checks that the copies fit (a fatal report with the bytes needed and free
 // when they do not, and nothing is written), removes the last run's copies,
@@ -50,4 +50,4 @@ void NoteActionLogEntry(const std::string& entry);
 // The state every file was left in; the record says the run finished.
 void FinishRunRecord();
 
-}  // namespace undo
+}  // namespace runs

@@ -1,4 +1,4 @@
-#include "undo/run_directory.h"
+#include "runs/run_directory.h"
 
 #include <vector>
 
@@ -10,10 +10,10 @@
 #include "platform/os_directory.h"
 #include "platform/os_directory_handle.h"
 #include "platform/os_file.h"
-#include "undo/file_steps.h"
-#include "undo/run_files.h"
+#include "runs/file_steps.h"
+#include "runs/run_files.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -175,4 +175,4 @@ void RemoveRunDirectory() {
 
 void SetBeforeRunDirectoryRemovalForTesting(std::function<void()> hook) { beforeRemoval = std::move(hook); }
 
-}  // namespace undo
+}  // namespace runs

@@ -23,9 +23,9 @@
 //      another, or by a symbolic link, after it was opened steers nothing.
 #include <functional>
 
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 // The run directory open for work inside it (rules 4 and 5); -1 when there
 // is none. One that is not this user's own is a fatal report and is not used.
@@ -54,4 +54,4 @@ void RemoveRunDirectory();
 // directory and the first removal; empty (the default) calls nothing.
 void SetBeforeRunDirectoryRemovalForTesting(std::function<void()> hook);
 
-}  // namespace undo
+}  // namespace runs

@@ -1,4 +1,4 @@
-#include "undo/run_files.h"
+#include "runs/run_files.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@
 #include "platform/host_path.h"
 #include "platform/os_directory_handle.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string CanonicalPath(const std::string& hostPath) {
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
 
-}  // namespace undo
+}  // namespace runs

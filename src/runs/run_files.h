@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
-namespace undo {
+namespace runs {
 
 struct RunFile {
   FileRole role;
@@ -38,4 +38,4 @@ std::string CanonicalPath(const std::string& hostPath);
 // The name at the end of a host path, as messages show a file.
 std::string FileName(const std::string& path);
 
-}  // namespace undo
+}  // namespace runs

@@ -1,4 +1,4 @@
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "ui/text.h"
 
-namespace undo {
+namespace runs {
 
 namespace {
 
@@ -311,4 +311,4 @@ std::string StartedText(const RunRecord& record) {
   return ui::DateText(record.started) + " " + ui::TimeText(record.started);
 }
 
-}  // namespace undo
+}  // namespace runs

@@ -47,7 +47,7 @@
 #include "platform/clock.h"
 #include "platform/file_ownership.h"
 
-namespace undo {
+namespace runs {
 
 enum class RunState { kRunning, kFinished, kUndoing };
 
@@ -115,4 +115,4 @@ std::string ModeText(uint32_t mode);
 // "03/07/2026 02:05:09 pm".
 std::string StartedText(const RunRecord& record);
 
-}  // namespace undo
+}  // namespace runs

@@ -12,21 +12,21 @@
 #include "platform/content_hash.h"
 #include "support/temp_dir.h"
 #include "ui/screen.h"
-#include "undo/restore.h"
+#include "runs/restore.h"
 
-namespace undo_test {
+namespace runs_test {
 namespace {
 
-using undo::DatabaseLeft;
-using undo::FileAction;
-using undo::FileRole;
-using undo::RunState;
+using runs::DatabaseLeft;
+using runs::FileAction;
+using runs::FileRole;
+using runs::RunState;
 
 // A file's content at one moment: "-" for no file, "?" (only after the run)
 // for a state not known, anything else the bytes themselves.
 using Content = const char*;
 
-undo::FileState StateOf(const std::string& content) {
+runs::FileState StateOf(const std::string& content) {
   if (content == "-") return {};
   const std::vector<uint8_t> bytes(content.begin(), content.end());
   return {true, static_cast<int64_t>(bytes.size()), platform::HashOfBytes(bytes)};
@@ -117,8 +117,8 @@ class RestorePlanTest : public ::testing::Test {
   void SetUp() override { ui::InitScreen(); }
   support::TempDir home;
 
-  undo::RunRecord RecordOf(RunState state, bool shared, const std::vector<FileCase>& files) {
-    undo::RunRecord record;
+  runs::RunRecord RecordOf(RunState state, bool shared, const std::vector<FileCase>& files) {
+    runs::RunRecord record;
     record.state = state;
     record.shared = shared;
     int number = 0;
@@ -127,7 +127,7 @@ class RestorePlanTest : public ::testing::Test {
       std::remove(path.c_str());
       const std::string now = file.now;
       if (now != "-") support::WriteFileBytes(path, std::vector<uint8_t>(now.begin(), now.end()));
-      std::optional<undo::FileState> after;
+      std::optional<runs::FileState> after;
       if (std::string(file.after) != "?") after = StateOf(file.after);
       record.files.push_back({file.role, StateOf(file.before), {}, after, path});
     }
@@ -139,8 +139,8 @@ class RestorePlanTest : public ::testing::Test {
 TEST_F(RestorePlanTest, EachFileIsLeftPutBackOrRemovedByTheRules) {
   for (const PlanCase& c : kPlanCases) {
     SCOPED_TRACE(c.what);
-    const undo::RunRecord record = RecordOf(c.state, c.shared, c.files);
-    const undo::RestorePlan plan = undo::PlanRestore(record);
+    const runs::RunRecord record = RecordOf(c.state, c.shared, c.files);
+    const runs::RestorePlan plan = runs::PlanRestore(record);
 
     std::vector<FileAction> actions;
     std::vector<std::string> refusing;
@@ -175,15 +175,15 @@ TEST_F(RestorePlanTest, OnlyAnUnfinishedRunsOwnEntryAtTheLogsEndIsTakenOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    undo::RunRecord record = RecordOf(c.state, false, {});
+    runs::RunRecord record = RecordOf(c.state, false, {});
     std::remove(record.log.path.c_str());
     if (c.log != "-") support::WriteFileBytes(record.log.path, std::vector<uint8_t>(c.log.begin(), c.log.end()));
     record.log.lengthBefore = static_cast<int64_t>(earlier.size());
-    record.log.entry = undo::LogEntry{static_cast<int64_t>(earlier.size()), static_cast<int64_t>(entry.size()),
+    record.log.entry = runs::LogEntry{static_cast<int64_t>(earlier.size()), static_cast<int64_t>(entry.size()),
                                       platform::HashOfBytes(entryBytes)};
-    EXPECT_EQ(undo::PlanRestore(record).cutLogEntry, c.cut);
+    EXPECT_EQ(runs::PlanRestore(record).cutLogEntry, c.cut);
   }
 }
 
 }  // namespace
-}  // namespace undo_test
+}  // namespace runs_test

@@ -1,18 +1,18 @@
 // The run record's text: written and read back whole, one line pinned to its
 // exact form, and every kind of damage refused with the line it is on.
-#include "undo/run_record.h"
+#include "runs/run_record.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using undo::FileRole;
-using undo::FileState;
-using undo::RunRecord;
+using runs::FileRole;
+using runs::FileState;
+using runs::RunRecord;
 
 RunRecord SampleRecord() {
   RunRecord record;
-  record.state = undo::RunState::kFinished;
+  record.state = runs::RunState::kFinished;
   record.started = {2026, 3, 7, 14, 5, 9, 0};
   record.shared = true;
   record.areas = {{1, 0, true, false}, {3, 1, false, false}, {2, 2, false, true}};
@@ -22,13 +22,13 @@ RunRecord SampleRecord() {
       // Blanks, a per cent sign, a control byte and code page 437 letters.
       {FileRole::kHost, {true, 0, 7}, {0600, 0, 0}, FileState{true, 303, 8}, "/srv/my bbs/50%\x01\x8E.DAT"},
   };
-  record.log = {123, undo::LogEntry{123, 456, 0xfedcba9876543210ull}, "/var/log/DOVETAL.LOG"};
+  record.log = {123, runs::LogEntry{123, 456, 0xfedcba9876543210ull}, "/var/log/DOVETAL.LOG"};
   return record;
 }
 
 TEST(RunRecord, IsReadBackAsItWasWritten) {
   const RunRecord written = SampleRecord();
-  const std::string text = undo::EncodeRunRecord(written);
+  const std::string text = runs::EncodeRunRecord(written);
   EXPECT_NE(text.find("\r\nfile host 0:0000000000000007 0600 0 0 303:0000000000000008 /srv/my bbs/50%25%01\x8E.DAT\r\n"),
             std::string::npos)
       << text;
@@ -37,9 +37,9 @@ TEST(RunRecord, IsReadBackAsItWasWritten) {
 
   RunRecord read;
   std::string problem;
-  ASSERT_TRUE(undo::DecodeRunRecord(text, read, problem)) << problem;
+  ASSERT_TRUE(runs::DecodeRunRecord(text, read, problem)) << problem;
   EXPECT_EQ(read.state, written.state);
-  EXPECT_EQ(undo::StartedText(read), "03/07/2026 02:05:09 pm");
+  EXPECT_EQ(runs::StartedText(read), "03/07/2026 02:05:09 pm");
   EXPECT_TRUE(read.shared);
   ASSERT_EQ(read.areas.size(), 3u);
   EXPECT_TRUE(read.areas[0].deleted);
@@ -62,7 +62,7 @@ TEST(RunRecord, IsReadBackAsItWasWritten) {
 }
 
 TEST(RunRecord, DamageIsRefusedWithItsLine) {
-  const std::string good = undo::EncodeRunRecord(SampleRecord());
+  const std::string good = runs::EncodeRunRecord(SampleRecord());
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
@@ -94,7 +94,7 @@ TEST(RunRecord, DamageIsRefusedWithItsLine) {
     SCOPED_TRACE(c.what);
     RunRecord record;
     std::string problem;
-    EXPECT_FALSE(undo::DecodeRunRecord(c.text, record, problem));
+    EXPECT_FALSE(runs::DecodeRunRecord(c.text, record, problem));
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
   }
 }
