@@ -9,18 +9,18 @@
 #include <chrono>
 #include <thread>
 
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 
 namespace {
 
-using busyhost::BusyHost;
+using e2e_test::BusyHost;
 
 bool Exists(const std::string& path) { return support::PathExists(path); }
 
 TEST(BusyHost, DovetalRenumbersWhileNodesAddAndDeleteAndTheDatabaseStaysSound) {
   BusyHost host;
   ASSERT_TRUE(host.Build());
-  busyhost::RenumberWhileNodesAddAndDelete(host, 120000);
+  e2e_test::RenumberWhileNodesAddAndDelete(host, 120000);
 }
 
 TEST(BusyHost, ANodeHoldingTheLockShowsLockRetryCountingThenTheScreenAsItWas) {
