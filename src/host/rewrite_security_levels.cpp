@@ -25,7 +25,7 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
       label + platform::ReadCountedString(record, kSecurityLevelTitleOffset, kSecurityLevelTitleMaxLength);
   AreaSet access = RemapAreaSet(ReadAreaSet(record, offset), areaTable, newNumbers, [&](const AreaNode& node) {
     ui::WriteCentered(titleRow, title, ui::kNormalText);
-    ui::WriteCentered(5, node.name, ui::kNormalText);
+    ui::WriteCentered(5, AreaName(node), ui::kNormalText);
   });
   StoreAreaSet(record, offset, access);
 }
