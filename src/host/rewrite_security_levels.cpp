@@ -47,10 +47,7 @@ void CheckSecurityLevelsRewrite() {
 void RewriteSecurityLevels() {
   RecordFile levels;
   OpenLevels(levels);
-  if (!OpenStatusWindow(22, 9, 58, 15, " Updating SECURITY.DAT ")) {
-    CloseRecordFile(levels);
-    return;
-  }
+  if (!OpenStatusWindowOver(levels, 22, 9, 58, 15, " Updating SECURITY.DAT ")) return;
 
   // Every level is read and remapped before any is written, and all are
   // written back in one write (see WriteRecords), then synced: a failed read

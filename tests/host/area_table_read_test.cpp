@@ -79,10 +79,7 @@ TEST_F(AreaTableReadTest, ReadsEvenWhenTheStatusWindowCannotOpen) {
 }
 
 TEST_F(AreaTableReadTest, AMissingFileIsFatalAndNamesIt) {
-  EXPECT_THROW(host::ReadAreaTable(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "FILEAREA.DAT");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(support::ExpectFatalOpenReport(recorder, host::ReadAreaTable, home.path + "FILEAREA.DAT"));
   EXPECT_FALSE(support::PathExists(fileAreas));
 }
 
@@ -92,25 +89,17 @@ TEST_F(AreaTableReadTest, ATrailingPartialRecordIsARunTimeFaultNamingTheFileAsOn
   std::vector<uint8_t> bytes = ReadFileBytes(onDisk);
   bytes.resize(bytes.size() + 100, 0x41);
   WriteFileBytes(onDisk, bytes);
-  try {
-    host::ReadAreaTable();
-    FAIL() << "no fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
-    EXPECT_EQ(fault.where, "partial record in " + onDisk);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::ReadAreaTable(); });
+  EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
+  EXPECT_EQ(fault.where, "partial record in " + onDisk);
   EXPECT_EQ(ReadFileBytes(onDisk), bytes);
 }
 
 TEST_F(AreaTableReadTest, AFailingReadIsARunTimeFaultWithTheDosError) {
   support::WriteFileAreas(fileAreas, {"A", "B", "C"});
   platform::ArmFileFault(3, platform::kDosGeneralFailure, "filearea");  // open, size, first read
-  try {
-    host::ReadAreaTable();
-    FAIL() << "no fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kDosGeneralFailure);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::ReadAreaTable(); });
+  EXPECT_EQ(fault.number, platform::kDosGeneralFailure);
   EXPECT_TRUE(platform::FileFaultFired());
 }
 
@@ -181,10 +170,6 @@ TEST(AreaTableReadLimits, MoreAreasThanAnAreaNumberHoldsIsARunTimeFault) {
   const std::string fileAreas = home.path + "FILEAREA.DAT";
   WriteFileBytes(fileAreas, {});
   ASSERT_EQ(truncate(fileAreas.c_str(), 65536L * static_cast<long>(host::kFileAreaRecordSize)), 0);
-  try {
-    host::ReadAreaTable();
-    FAIL() << "no fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kFaultTooManyAreas);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::ReadAreaTable(); });
+  EXPECT_EQ(fault.number, platform::kFaultTooManyAreas);
 }
