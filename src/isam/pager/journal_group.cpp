@@ -103,6 +103,7 @@ void ForgetGroupJournal(IsamFile& file) {
   journal.covered.clear();
   journal.headersJournaled = 0;
   journal.overwritten.clear();
+  journal.held.clear();
 }
 
 }  // namespace isam
