@@ -147,6 +147,7 @@ void UpdateFileDatabase() {
   int32_t dataReference = 0;
   isam::IndexClear(fileDb, 1);
   bool readLocked = ReadLockFileDatabase();
+  BeginGroupedChanges();
   SearchKeyRetry(1, dataReference, key);
   if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
   long visited = 1;
@@ -165,6 +166,7 @@ void UpdateFileDatabase() {
     if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }
   if (readLocked) ReadUnlockFileDatabase();
+  EndGroupedChanges();
 
   CloseFileDatabase();
   host::CloseStatusWindow();
