@@ -59,11 +59,15 @@ bool AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   return isam::IsamStatus.ok || isam::IsamStatus.code == isam::kDuplicateKey;  // nor did an entry already there
 }
 
+// In journal mode a failed call has played the whole change back: the
+// change stops there.
+bool StopsAt(bool all) { return !all && fileDb->journalMode; }
+
 // Deletes every entry of `entries` that `kept` does not have; false when a
 // deletion failed (one that found no entry changed nothing).
 bool DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept, int32_t dataReference) {
   bool all = true;
-  for (int i = 0; i < entries.count; ++i) {
+  for (int i = 0; i < entries.count && !StopsAt(all); ++i) {
     const KeyEntry& entry = entries.entries[i];
     if (!kept.Has(entry)) all = DeleteEntry(entry.keyNumber, dataReference, entry.key) && all;
   }
@@ -74,7 +78,7 @@ bool DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept,
 // addition failed (one that found the entry there changed nothing).
 bool AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present, int32_t dataReference) {
   bool all = true;
-  for (int i = 0; i < entries.count; ++i) {
+  for (int i = 0; i < entries.count && !StopsAt(all); ++i) {
     const KeyEntry& entry = entries.entries[i];
     if (!present.Has(entry)) all = AddEntry(entry.keyNumber, dataReference, entry.key) && all;
   }
@@ -205,18 +209,23 @@ void KeepGroup() {
 // The record joins the open group (one is opened for it when none is); the
 // group is kept once it holds kRecordsPerGroup records or has no room for
 // another. A failed step has played the whole group back: its earlier
-// records and then this one are made again, each alone.
+// records are made again, each alone, and this one is left as it was, with
+// the reports its change made, as when it fails alone.
 bool Change(const AskedChange& asked, FileRecord& record) {
   if (!Groupable()) return ChangeAlone(asked, record);
   if (!recordGroup.open) OpenGroup();
   if (!recordGroup.open) return ChangeAlone(asked, record);
   recordGroup.failed = false;
+  const size_t earlierReports = recordGroup.heldReports.size();
   bool found = ChangeLocked(asked, record);
   if (recordGroup.failed) {
+    std::vector<std::string> ownReports(recordGroup.heldReports.begin() + static_cast<long>(earlierReports),
+                                        recordGroup.heldReports.end());
     isam::IsamEndChange(fileDb, false);
+    if (!isam::IsamStatus.ok) ownReports.push_back("Unable to complete the change of the file record");
     MakeGroupAgainAlone();
-    record = asked.record;
-    return ChangeAlone(asked, record);
+    for (const std::string& message : ownReports) Report(message);
+    return found;
   }
   if (found) recordGroup.changes.push_back(asked);
   if (recordGroup.changes.size() >= kRecordsPerGroup || !isam::IsamChangeGroupHasRoom(fileDb)) KeepGroup();

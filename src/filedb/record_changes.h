@@ -12,10 +12,10 @@
 // (fewer when its journal would grow past its bound), which
 // reaches the disk with one set of forced writes; a kill leaves each of its
 // records wholly as before the group. A record whose change fails in a
-// group has played the group back: the group's records are then changed
-// again one per change, so the failure affects only that record and is
-// reported as it would be alone. The reports of a group's records are
-// written once the group is kept.
+// group has played the group back: the group's earlier records are then
+// changed again one per change, and the failing one is left as it was with
+// its reports, as when its change fails alone. The reports of a group's
+// records are written once the group is kept.
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,99 @@
+// Grouped record changes in single-user journal mode: a fault inside a group
+// of several records leaves the group's other records changed and only the
+// failing one as it was, reported as when it is changed alone; a kept group
+// leaves the journal empty and the database sound.
+#include "file_db_fixture.h"
+#include "filedb/record_changes.h"
+#include "host/host_records.h"
+
+namespace filedbtest {
+namespace {
+
+using namespace filedb;
+
+constexpr int kRecords = 8;
+constexpr int kFailing = 5;        // the record whose change meets the fault
+constexpr int kWriteFault = 29;
+constexpr uint8_t kJournalMode = 2;
+
+struct GroupedChangeTest : FileDbTest {
+  void SetUp() override {
+    FileDbTest::SetUp();
+    MakeHost(3, kRecords);
+    host::makewildRecord[host::kMakewildJournalModeOffset] = kJournalMode;
+    OpenFileDatabase();
+    ASSERT_TRUE(fileDbOpen && fileDb->journalMode);
+    for (int i = 1; i <= kRecords; ++i)
+      ASSERT_NE(AddFileRecord(fileDb, MakeRecord({.name = Name(i), .area = 2, .keywords = {"K" + std::to_string(i)},
+                                                 .tailLength = static_cast<uint16_t>(i % 2 ? 700 : 30),
+                                                 .seed = static_cast<uint32_t>(i)})),
+                0);
+  }
+
+  static std::string Name(int i) { return "REC" + std::to_string(i) + ".ZIP"; }
+
+  // Gives record i area `area` through the open database; with `fault` the
+  // DIA file's next write fails once, inside the record's change.
+  void Move(int i, uint16_t area, bool fault = false) {
+    int32_t reference = 0;
+    FileRecord record;
+    ASSERT_TRUE(FindFileRef(Name(i), reference) && LoadFileRecord(reference, record)) << i;
+    SetAreaNumber(record, area);
+    if (fault) platform::ArmNoRoomFault(1, "ALLFILES.DIA");
+    EXPECT_TRUE(UpdateFileRecord(record, Name(i))) << i;
+    EXPECT_TRUE(!fault || platform::FileFaultFired()) << "the fault never fired";
+  }
+
+  // The stored area of every record, the database closed and checked.
+  std::vector<uint16_t> AreasAfterClose() {
+    CloseFileDatabase();
+    EXPECT_EQ(support::ReadFileBytes(Base() + ".DIA").size(), 1u);
+    std::vector<std::string> findings;
+    std::map<std::string, FileRecord> stored = StoredRecords(&findings);
+    EXPECT_TRUE(findings.empty()) << findings.front();
+    std::vector<uint16_t> areas;
+    for (int i = 1; i <= kRecords; ++i) areas.push_back(AreaNumber(stored[Name(i)]));
+    OpenFileDatabase();
+    return areas;
+  }
+};
+
+TEST_F(GroupedChangeTest, AFaultInsideAGroupLeavesOnlyTheFailingRecordUnchangedAndReportedAsAlone) {
+  std::vector<uint16_t> expected(kRecords, 3);
+  expected[kFailing - 1] = 2;
+  std::vector<std::string> reports[2];
+  for (bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "grouped" : "alone");
+    recorder.emplace();
+    if (grouped) BeginGroupedChanges();
+    for (int i = 1; i <= kRecords; ++i) Move(i, 3, i == kFailing);
+    if (grouped) EndGroupedChanges();
+    reports[grouped] = Messages();
+    for (auto& m : Messages()) std::fprintf(stderr, "REPORT %s\n", m.c_str());
+    EXPECT_EQ(AreasAfterClose(), expected);
+    // Back to area 2 for the next round.
+    BeginGroupedChanges();
+    for (int i = 1; i <= kRecords; ++i) Move(i, 2);
+    EndGroupedChanges();
+    EXPECT_EQ(AreasAfterClose(), std::vector<uint16_t>(kRecords, 2));
+  }
+  ASSERT_EQ(reports[false].size(), 1u);
+  EXPECT_EQ(reports[false][0].rfind("Unable to ", 0), 0u) << reports[false][0];
+  EXPECT_EQ(reports[true], reports[false]);
+}
+
+// A group whose pages cannot be written back at its end is played back and
+// made again one record per change.
+TEST_F(GroupedChangeTest, AGroupWhoseEndFailsIsMadeAgainOneRecordAtATime) {
+  BeginGroupedChanges();
+  for (int i = 1; i <= kRecords; ++i) Move(i, 3);
+  EXPECT_GT(support::ReadFileBytes(Base() + ".DIA").size(), 1u) << "the group was kept before its end";
+  platform::ArmFileFault(1, kWriteFault, "ALLFILES.IX");
+  EndGroupedChanges();
+  EXPECT_TRUE(platform::FileFaultFired());
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(AreasAfterClose(), std::vector<uint16_t>(kRecords, 3));
+}
+
+}  // namespace
+}  // namespace filedbtest
