@@ -7,11 +7,12 @@
 
 namespace app {
 
-constexpr uint8_t kStandbyAttribute = 0xB4;     // blinking red on cyan
-constexpr uint8_t kStatusLineAttribute = 0x34;  // red on cyan
-
 // Row 25 of the screen, whatever window is open.
 void WriteStatusLine(std::string_view text, uint8_t attribute);
+
+// The standby line of the work that holds the signals again, with the
+// signal that came in meanwhile named, after a notice took its place.
+void RewriteStandbyLine();
 
 // Work on the host's files is never left half done by an outside signal:
 // while a SignalsHeld lives the signals are held, `standbyText` stands on

@@ -25,7 +25,7 @@ host::AreaNode* Walk(host::AreaNode* from, int steps) {
 
 }  // namespace
 
-int ItemCount() { return std::clamp(host::areaCount, 0, host::areaTable.count); }
+int ItemCount() { return std::clamp(host::programValues.areaCount, 0, host::areaTable.count); }
 
 host::AreaNode* ItemArea(int item) {
   const host::AreaTable& table = host::areaTable;

@@ -3,9 +3,10 @@
 // with a lock conflict (error class 2) is made again after a random pause of
 // 500 to 999 ms, at most 50 times, with "Lock retry #n" shown in the top right
 // corner of the screen; then "Unable to lock file " + lockName goes to the
-// error log and the call is given up. The count is shared by all calls and
-// goes back to 0 only when a call ends without a conflict, so after a call
-// was given up the next conflict is given up at once.
+// error log and the call is given up. Each call has its own 50: the count
+// goes back to 0 whenever a call ends, given up or not. While a processing
+// run may be given up (way_out.h), a conflict after it was is given up at
+// once.
 #include <string>
 
 namespace filedb {

@@ -7,12 +7,13 @@
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
 #include "filedb/record_changes.h"
+#include "filedb/way_out.h"
 #include "host/area_table.h"
 #include "host/program_values.h"
 #include "host/status_window.h"
 #include "isam/engine.h"
-#include "platform/error_report.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -23,10 +24,10 @@ uint32_t filesRenumbered = 0;
 
 namespace {
 
-constexpr uint8_t kTextAttribute = 0x1F;
-constexpr uint8_t kLetterAttribute = 0x1E;
 constexpr int kLabelColumn = 7;
 constexpr char kMarker = '\x01';
+
+std::function<void()> afterEachRecord;
 
 // What becomes of the records of one old area number.
 struct AreaFate {
@@ -56,18 +57,18 @@ std::vector<AreaFate> AreaFates() {
   return fates;
 }
 
-void WriteLine(int row, const std::string& text) { ui::WriteAt(kLabelColumn, row, text, kTextAttribute); }
+void WriteLine(int row, const std::string& text) { ui::WriteAt(kLabelColumn, row, text, ui::kNormalText); }
 
 void ShowProgress(long recordNumber, const FileRecord& record) {
-  long percent = ProgressPercent(recordNumber, host::fileCount);
+  long percent = ProgressPercent(recordNumber, host::programValues.fileCount);
   std::string text = percent >= 0 ? std::to_string(percent) + "% Done " : std::to_string(recordNumber) + " Done ";
-  ui::WriteRightAligned(5, text, kTextAttribute);
+  ui::WriteRightAligned(5, text, ui::kNormalText);
   WriteLine(2, "Scanning: " + ui::PadRight(FileName(record), 12));
 }
 
 void ShowRemoval(const FileRecord& record, char letter) {
   std::string text = "Last Pro: " + ui::PadRight(FileName(record), 12) + " (" + kMarker + letter + kMarker + ")";
-  ui::WriteMarked(kLabelColumn, 3, text, kTextAttribute, kLetterAttribute, kMarker);
+  ui::WriteMarked(kLabelColumn, 3, text, ui::kNormalText, ui::kNormalMarked, kMarker);
   WriteLine(4, "Old Area: " + ui::PadRight(std::to_string(AreaNumber(record)), 3));
   WriteLine(5, "New Area:    ");
 }
@@ -98,26 +99,49 @@ void ChangeRecord(FileRecord& record, const AreaFate& fate) {
 // On a shared database a node may change, move or remove the record between
 // the pass's read and its lock: the record is read again under the exclusive
 // lock and its fate decided from what is stored now, so that what the pass
-// writes never undoes the node's change.
-void ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
-  if (FateOf(record, fates).kind == AreaFate::unchanged) return;
-  if (!isam::IsamIsShared(fileDb)) return ChangeRecord(record, FateOf(record, fates));
+// writes never undoes the node's change. False when the record was given up:
+// another station kept the lock.
+bool ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
+  if (FateOf(record, fates).kind == AreaFate::unchanged) return true;
+  if (!isam::IsamIsShared(fileDb)) {
+    ChangeRecord(record, FateOf(record, fates));
+    return true;
+  }
   bool tookLock = LockFileDatabase();
-  if (!fileDbLocked) return;
+  if (!fileDbLocked) return false;
   int32_t dataReference = 0;
   FileRecord stored;
   if (FindFileRef(FileName(record), dataReference) && LoadFileRecord(dataReference, stored))
     ChangeRecord(stored, FateOf(stored, fates));
   if (tookLock) UnlockFileDatabase();
+  return true;
 }
 
-// A scan that ends other than at the end of key 1 leaves records unvisited
-// under their old numbers: the operator is told.
-void ReportEarlyEnd(int16_t endCode, int16_t normalEnd) {
-  if (endCode != normalEnd)
-    platform::ReportError("The file database scan ended early with error " + std::to_string(endCode) +
-                              ": the records after it keep their old area numbers",
-                          false);
+// The second try of the records given up in the scan, once it is over; the
+// number still given up.
+size_t RetryGivenUp(std::vector<FileRecord>& givenUp, const std::vector<AreaFate>& fates) {
+  size_t stillGivenUp = 0;
+  for (FileRecord& record : givenUp) {
+    if (WayOutTaken() != WayOut::kNone) return givenUp.size();
+    WriteLine(2, "Retrying: " + ui::PadRight(FileName(record), 12));
+    if (!ProcessRecord(record, fates)) ++stillGivenUp;
+    ui::ShowScreenSoon();
+  }
+  return stillGivenUp;
+}
+
+// Why a scan that ended with `endCode` (the end of key 1 being
+// `normalEnd`) did not reach every record; empty when it did.
+std::string EarlyEnd(int16_t endCode, int16_t normalEnd) {
+  if (endCode == normalEnd) return {};
+  if (isam::IsamErrorClass() == 2)
+    return "another station kept the scan out (error " + std::to_string(endCode) + ")";
+  return "the scan of ALLFILES ended early with error " + std::to_string(endCode);
+}
+
+std::string RecordsGivenUp(size_t count) {
+  return std::to_string(count) + (count == 1 ? " file record stayed" : " file records stayed") +
+         " locked by another station";
 }
 
 }  // namespace
@@ -128,12 +152,15 @@ long ProgressPercent(long recordNumber, long total) {
   return static_cast<long>(rounded > 0 ? rounded - 1 : rounded);
 }
 
+void SetAfterEachRecordForTesting(std::function<void()> hook) { afterEachRecord = std::move(hook); }
+
 std::string WalkStartKey() { return PackKey("!.!", 9); }
 
-void UpdateFileDatabase() {
+PassOutcome UpdateFileDatabase() {
   filesRemoved = 0;
   filesRenumbered = 0;
-  if (!host::OpenStatusWindow(22, 9, 58, 15, " Update status ")) return;
+  if (!host::OpenStatusWindow(22, 9, 58, 15, " Update status "))
+    return {false, "no memory for the Update status window"};
   ui::ClearWindow();
   WriteLine(3, "Last Pro: ");
   WriteLine(4, "Old Area: ");
@@ -149,7 +176,8 @@ void UpdateFileDatabase() {
   bool readLocked = ReadLockFileDatabase();
   BeginGroupedChanges();
   SearchKeyRetry(1, dataReference, key);
-  if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
+  std::string whyNot = isam::IsamStatus.ok ? "" : EarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
+  std::vector<FileRecord> givenUp;
   long visited = 1;
   while (isam::IsamStatus.ok) {
     FileRecord record;
@@ -157,20 +185,26 @@ void UpdateFileDatabase() {
     if (std::exchange(readLocked, false)) ReadUnlockFileDatabase();
     if (read) {
       ShowProgress(visited, record);
-      ProcessRecord(record, fates);
+      if (!ProcessRecord(record, fates)) givenUp.push_back(record);
       ui::ShowScreenSoon();
+      if (afterEachRecord) afterEachRecord();
     }
     ++visited;
+    if (WayOutTaken() != WayOut::kNone) break;
     readLocked = ReadLockFileDatabase();
     NextKeyRetry(1, dataReference, key);
-    if (!isam::IsamStatus.ok) ReportEarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
+    if (!isam::IsamStatus.ok) whyNot = EarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }
   if (readLocked) ReadUnlockFileDatabase();
   EndGroupedChanges();
+  if (whyNot.empty() && WayOutTaken() == WayOut::kNone && !givenUp.empty())
+    if (size_t still = RetryGivenUp(givenUp, fates); still > 0) whyNot = RecordsGivenUp(still);
+  if (WayOutTaken() != WayOut::kNone) whyNot = WayOutReason();
 
   CloseFileDatabase();
   host::CloseStatusWindow();
-  host::fileCount = visited - 1;
+  host::programValues.fileCount = visited - 1;
+  return {whyNot.empty(), whyNot};
 }
 
 }  // namespace filedb

@@ -6,6 +6,7 @@
 // every other record stays as it is, unwritten. The walk starts at the key
 // of "!.!", so records whose names sort before it are never visited.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace filedb {
@@ -17,10 +18,27 @@ std::string WalkStartKey();
 extern uint32_t filesRemoved;
 extern uint32_t filesRenumbered;
 
+// How the pass ended: finished when every record it had to change is
+// changed; otherwise why not, in words for the operator ("the scan of
+// ALLFILES ended early with error 10180").
+struct PassOutcome {
+  bool finished = false;
+  std::string whyNot;
+};
+
 // Runs the pass in its status window, then closes ALLFILES and sets
-// fileCount to the number of records visited. Skipped, with fileCount and
-// the database left as they are, when the window cannot be opened.
-void UpdateFileDatabase();
+// fileCount to the number of records visited. On a shared database a record
+// whose lock another station keeps through the retries is given up and
+// tried once more after the scan. The pass does not finish when its window
+// cannot be opened (then nothing is changed and ALLFILES stays open), when
+// the scan ends other than at the end of key 1, when a record is still
+// given up after its second try, or when the run is given up while a lock
+// is retried (way_out.h); then the host files must not be written.
+PassOutcome UpdateFileDatabase();
+
+// Test hook: runs after each record the scan has handled (changed, left as
+// it is or given up); an empty function removes it.
+void SetAfterEachRecordForTesting(std::function<void()> hook);
 
 // The figure shown before "% Done " for the n-th record of `total`: the
 // percentage rounded half up, less 1 when above 0. With no total (fileCount

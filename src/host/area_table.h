@@ -1,7 +1,7 @@
 #pragma once
 // The area table: one entry per FILEAREA.DAT record, in the new order of the
 // areas. The editor reorders it and sets its flags; every step after the
-// editor derives the new numbers from it with NewAreaNumber and nothing else.
+// editor derives the new numbers from it with NewAreaNumbers and nothing else.
 //
 // Invariants:
 //  (1) Right after reading, the order is the file order, oldNumber runs

@@ -10,17 +10,18 @@
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace host {
 
 void ReadAreaTable() {
   RecordFile file;
-  if (!OpenRecordFile(file, homeDir + "filearea.DAT", kFileAreaRecordSize))
-    ReportOpenFailure(file, homeDir + "FILEAREA.DAT");
+  if (!OpenRecordFile(file, programValues.homeDir + "filearea.DAT", kFileAreaRecordSize))
+    ReportOpenFailure(file, programValues.homeDir + "FILEAREA.DAT");
 
   bool windowOpen = OpenStatusWindow(20, 10, 60, 14, " Reading Data ");
-  if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", kStatusAttribute);
+  if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", ui::kNormalText);
 
   long records = RecordCount(file);
   // oldNumber is a 16-bit record number: a longer file could not be told

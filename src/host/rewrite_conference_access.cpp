@@ -11,6 +11,7 @@
 #include "host/replace_file.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -18,8 +19,8 @@ namespace host {
 
 namespace {
 
-std::string ShownCurrent() { return homeDir + "CONFDESC.DAT"; }
-std::string ShownTemporary() { return homeDir + "CONFDESC.$$$"; }
+std::string ShownCurrent() { return programValues.homeDir + "CONFDESC.DAT"; }
+std::string ShownTemporary() { return programValues.homeDir + "CONFDESC.$$$"; }
 
 // Opens CONFDESC.DAT; returns its number of records. A partial record faults
 // here, before anything is written.
@@ -54,7 +55,7 @@ void RewriteConferenceAccess() {
     return;
   }
   KeepOwnership(conferences, newConferences, ShownCurrent());
-  ui::WriteCentered(2, "Rewriting CONFDESC.DAT file!", kStatusAttribute);
+  ui::WriteCentered(2, "Rewriting CONFDESC.DAT file!", ui::kNormalText);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
   for (long number = 1; number <= conferenceCount; ++number) {
@@ -62,7 +63,7 @@ void RewriteConferenceAccess() {
     const std::string line =
         "Conf: " + ui::PadRight(platform::ReadCountedString(record, kConferenceNameOffset, kConferenceNameMaxLength), 25);
     AreaSet access = RemapAreaSet(ReadAreaSet(record, kConferenceAccessOffset), areaTable, newNumbers,
-                                  [&](const AreaNode&) { ui::WriteCentered(4, line, kStatusAttribute); });
+                                  [&](const AreaNode&) { ui::WriteCentered(4, line, ui::kNormalText); });
     StoreAreaSet(record, kConferenceAccessOffset, access);
     WriteRecord(newConferences, number, record);
   }

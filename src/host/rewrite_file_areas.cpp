@@ -12,6 +12,7 @@
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -19,8 +20,8 @@ namespace host {
 
 namespace {
 
-std::string ShownCurrent() { return homeDir + "FILEAREA.DAT"; }
-std::string ShownTemporary() { return homeDir + "FILEAREA.$$$"; }
+std::string ShownCurrent() { return programValues.homeDir + "FILEAREA.DAT"; }
+std::string ShownTemporary() { return programValues.homeDir + "FILEAREA.$$$"; }
 
 // Opens FILEAREA.DAT and makes sure it still holds every record the area
 // table names: a partial record or a missing one is a run-time fault here,
@@ -62,7 +63,7 @@ void RewriteFileAreas() {
     return;
   }
   KeepOwnership(areas, newAreas, ShownCurrent());
-  ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", kStatusAttribute);
+  ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", ui::kNormalText);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
   for (const AreaNode* node = areaTable.head; node; node = node->next) {
@@ -72,7 +73,7 @@ void RewriteFileAreas() {
       platform::WriteCountedString(record, kFileAreaNameOffset, kClearedAreaName, kFileAreaNameMaxLength);
     WriteRecord(newAreas, newNumbers[node->oldNumber], record);
     std::string name = platform::ReadCountedString(record, kFileAreaNameOffset, kFileAreaNameMaxLength);
-    ui::WriteCentered(4, "Area: " + ui::PadRight(name, kFileAreaNameMaxLength), kStatusAttribute);
+    ui::WriteCentered(4, "Area: " + ui::PadRight(name, kFileAreaNameMaxLength), ui::kNormalText);
   }
 
   CommitRecordFile(newAreas);

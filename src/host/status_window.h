@@ -14,6 +14,4 @@ bool OpenStatusWindow(int left, int top, int right, int bottom, std::string titl
 // effect off.
 void CloseStatusWindow();
 
-constexpr unsigned char kStatusAttribute = 0x1F;
-
 }  // namespace host

@@ -24,8 +24,8 @@ uint16_t KeptAreaCount() {
 }
 
 void OpenMakewild(RecordFile& makewild) {
-  if (!OpenRecordFileToPatch(makewild, homeDir + "makewild.dat", kMakewildRecordSize))
-    ReportOpenFailure(makewild, homeDir + "MAKEWILD.DAT");
+  if (!OpenRecordFileToPatch(makewild, programValues.homeDir + "makewild.dat", kMakewildRecordSize))
+    ReportOpenFailure(makewild, programValues.homeDir + "MAKEWILD.DAT");
 }
 
 // NODEINFO.DAT in the directory the MAKEWILD record names.
@@ -65,13 +65,13 @@ void UpdateAreaCounts() {
   makewildRecord = ReadRecord(makewild, 1);
   const uint16_t count = KeptAreaCount();
   platform::WriteU16At(makewildRecord, kMakewildAreaCountOffset, count);
-  areaCount = count;
+  programValues.areaCount = count;
   WriteFirstRecord(makewild, makewildRecord);
 
   RecordFile nodeinfo;
   OpenNodeinfo(nodeinfo, makewildRecord);
   nodeinfoRecord = ReadRecord(nodeinfo, 1);
-  platform::WriteI32At(nodeinfoRecord, kNodeinfoFileCountOffset, static_cast<int32_t>(fileCount));
+  platform::WriteI32At(nodeinfoRecord, kNodeinfoFileCountOffset, static_cast<int32_t>(programValues.fileCount));
   WriteFirstRecord(nodeinfo, nodeinfoRecord);
 
   CloseStatusWindow();

@@ -26,6 +26,7 @@ void SystemDelay(int milliseconds) {
 
 DateTimeSource dateTimeSource = SystemDateTime;
 DelayFunction delayFunction = SystemDelay;
+int64_t millisecondsDelayed = 0;
 
 std::mt19937& Generator() {
   static std::mt19937 generator(std::random_device{}());
@@ -41,7 +42,12 @@ int64_t MillisecondsOfDay() {
   return ((now.hour * 60 + now.minute) * 60 + now.second) * 1000LL + now.millisecond;
 }
 
-void Delay(int milliseconds) { delayFunction(milliseconds); }
+void Delay(int milliseconds) {
+  if (milliseconds > 0) millisecondsDelayed += milliseconds;
+  delayFunction(milliseconds);
+}
+
+int64_t MillisecondsDelayed() { return millisecondsDelayed; }
 
 uint32_t RandomBelow(uint32_t limit) {
   if (limit == 0) return 0;

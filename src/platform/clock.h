@@ -15,6 +15,10 @@ int64_t MillisecondsOfDay();
 
 // Waits `milliseconds`; every pause of the program goes through here.
 void Delay(int milliseconds);
+// The milliseconds asked of Delay since the program started, also of a
+// replaced delay: a wait measured by it is the same whether a test shortens
+// the pauses or not.
+int64_t MillisecondsDelayed();
 
 // A uniform number in 0..limit-1 (0 for a limit of 0).
 uint32_t RandomBelow(uint32_t limit);

@@ -23,6 +23,11 @@ Key ReadKey() {
   return installedSource->NextKey();
 }
 
+std::optional<Key> KeyIfWaiting() {
+  if (!installedSource) return std::nullopt;
+  return installedSource->KeyIfWaiting();
+}
+
 void ShowScreen() {
   NoticeHeldSignal();  // its notice is drawn into the model before it is shown
   if (installedSource) installedSource->Show();
@@ -42,6 +47,13 @@ Key ScriptedKeys::NextKey() {
     if (++readsPastEnd > kMaxReadsPastEnd) throw std::runtime_error("scripted keys ran out");
     return kKeyEscape;
   }
+  Key key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+std::optional<Key> ScriptedKeys::KeyIfWaiting() {
+  if (keys.empty()) return std::nullopt;
   Key key = keys.front();
   keys.pop_front();
   return key;

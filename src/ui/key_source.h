@@ -4,6 +4,7 @@
 // it for real; tests use a scripted source.
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "ui/keys.h"
 
@@ -13,12 +14,18 @@ struct KeySource {
   virtual ~KeySource() = default;
   virtual void Show() = 0;     // bring the display up to date with the model
   virtual Key NextKey() = 0;   // wait for the next key
+  // The next key when one is waiting, without waiting for one.
+  virtual std::optional<Key> KeyIfWaiting() { return std::nullopt; }
 };
 
 void InstallKeySource(KeySource* source);  // nullptr: no source (ReadKey gives ESC)
 
 // Shows the model and waits for the next key.
 Key ReadKey();
+
+// A key already pressed, for work that offers a key while it runs (ESC
+// while a lock is retried); nothing when none is waiting or there is no source.
+std::optional<Key> KeyIfWaiting();
 
 // Brings the display up to date without waiting for a key, for work that
 // runs between key reads (the processing steps and their status windows).
@@ -38,6 +45,8 @@ struct ScriptedKeys : KeySource {
   int readsPastEnd = 0;
   void Show() override { ++shows; }
   Key NextKey() override;
+  // The next key of the script, if any; never calls `whenEmpty`.
+  std::optional<Key> KeyIfWaiting() override;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,9 +199,34 @@ Key ReadTerminalKey() {
   }
 }
 
+// A key already typed, decoded as ReadTerminalKey decodes it; nothing when
+// none is waiting, for a key the program has no use for, or while the
+// terminal is too small to show the screen (keys wait then). Never waits
+// longer than the escape delay.
+std::optional<Key> TerminalKeyIfWaiting() {
+  if (TooSmall() || TerminalHungUp()) return std::nullopt;
+  timeout(0);
+  wint_t character;
+  const int kind = get_wch(&character);
+  std::optional<Key> key;
+  if (kind == KEY_CODE_YES && character == KEY_RESIZE) {
+    terminal.shownValid = false;
+    ShowModel();
+  } else if (kind == KEY_CODE_YES) {
+    key = KeyFromKeypad(static_cast<int>(character));
+  } else if (kind == OK && character == 27) {
+    key = ReadAfterEscape();
+  } else if (kind == OK) {
+    key = KeyFromCharacter(static_cast<wchar_t>(character));
+  }
+  timeout(-1);
+  return key;
+}
+
 struct TerminalKeys : KeySource {
   void Show() override { ShowModel(); }
   Key NextKey() override { return ReadTerminalKey(); }
+  std::optional<Key> KeyIfWaiting() override { return TerminalKeyIfWaiting(); }
 };
 
 TerminalKeys terminalKeys;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 struct HostLockTest : ShellTest {
   std::string home;

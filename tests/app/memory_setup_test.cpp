@@ -14,7 +14,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 // Too small a heap for the engine's eight page frames: one console line
 // without a full stop, exit code 0, nothing logged.
@@ -68,7 +68,7 @@ TEST(PageStackSize, FramesFollowTheSettingAndTheHeap) {
     app::StartEngine(app::PageFramesWanted());
     EXPECT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
     EXPECT_EQ(isam::frameCount, c.frames);
-    EXPECT_EQ(isam::pageFrameLimit, 0);
+    EXPECT_EQ(isam::engineSettings.pageFrameLimit, 0);
     if (c.reported) {
       ASSERT_EQ(reports.size(), 1u);
       EXPECT_EQ(reports[0], std::string("DOVETAL_PAGE_FRAMES=") + c.setting +

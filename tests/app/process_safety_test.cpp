@@ -34,7 +34,7 @@ using support::FilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;
 
-struct ProcessSafetyTest : apptest::ShellTest {
+struct ProcessSafetyTest : app_test::ShellTest {
   support::TempDir home;
   void SetUp() override {
     ShellTest::SetUp();
@@ -67,7 +67,7 @@ struct ProcessSafetyTest : apptest::ShellTest {
     isam::IsamOpen(file, base, false, false, false, false);
     ASSERT_TRUE(isam::IsamStatus.ok);
     for (uint16_t area : {2, 3})
-      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({"AREA" + std::to_string(area) + ".ZIP", area})), 0);
+      ASSERT_NE(filedb::AddFileRecord(file, filedb_test::MakeRecord({"AREA" + std::to_string(area) + ".ZIP", area})), 0);
     isam::IsamClose(file);
     ASSERT_TRUE(isam::IsamStatus.ok);
     isam::IsamExit();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 TEST_F(ShellTest, WithoutHomeDirectoryOnlyTheClosingLineAndNoLog) {
   char program[] = "dovetal";

@@ -22,7 +22,7 @@
 #include "ui/key_source.h"
 #include "ui/screen.h"
 
-namespace apptest {
+namespace app_test {
 
 inline platform::DateTime FixedDay() { return {2026, 3, 7, 14, 5, 9, 0}; }
 inline platform::DateTime NextDay() { return {2026, 3, 8, 9, 0, 0, 0}; }
@@ -51,30 +51,27 @@ struct ShellTest : ::testing::Test {
     platform::ReplaceDateTimeSource(nullptr);
     ASSERT_EQ(chdir(previousDirectory), 0);
   }
-  std::string ErrorLog() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.ERR");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string ErrorLog() { return support::ReadFileText(work.path + "DOVETAL.ERR"); }
 };
 
 // ALLFILES of the host in `homeDir` with one record (UPLOAD.ZIP in area 1),
 // made and used once by a node (station 9) in the mode its MAKEWILD.DAT
 // names, so that its DIA file is as the nodes leave it.
 inline void WriteNodesFileDatabase(const std::string& homeDir) {
-  host::homeDir = homeDir;
+  host::programValues.homeDir = homeDir;
   host::ReadHostConfig();
-  isam::stationNumber = 9;
+  isam::engineSettings.stationNumber = 9;
   isam::IsamInit(host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind, 0x40000000, 0);
   ASSERT_TRUE(isam::RecordBufferAlloc(512));
   filedb::OpenFileDatabase();
   filedb::LockFileDatabase();
-  ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"UPLOAD.ZIP", 1})), 0);
+  ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedb_test::MakeRecord({"UPLOAD.ZIP", 1})), 0);
   filedb::UnlockFileDatabase();
   filedb::CloseFileDatabase();
   filedb::ResetRetryState();
   isam::RecordBufferFree();
   isam::IsamExit();
-  isam::stationNumber = 0;
+  isam::ResetEngineSettings();
 }
 
-}  // namespace apptest
+}  // namespace app_test

@@ -26,7 +26,7 @@
 #include "support/rewrite_fixture.h"
 #include "ui/keys.h"
 
-namespace apptest {
+namespace app_test {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
@@ -60,7 +60,7 @@ struct UndoRunTest : ShellTest {
     isam::IsamOpen(file, base, false, false, false, false);
     ASSERT_TRUE(isam::IsamStatus.ok);
     for (size_t i = 0; i < names.size(); ++i)
-      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({names[i], areas[i]})), 0);
+      ASSERT_NE(filedb::AddFileRecord(file, filedb_test::MakeRecord({names[i], areas[i]})), 0);
     isam::IsamClose(file);
     ASSERT_TRUE(isam::IsamStatus.ok);
     isam::IsamExit();
@@ -102,10 +102,7 @@ struct UndoRunTest : ShellTest {
     };
   }
   std::string Screen(size_t n) { return n < screens.size() ? screens[n] : "(no wait " + std::to_string(n) + ")"; }
-  std::string RecordText() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(home.path + "DOVETAL.RUN/RUN.TXT");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string RecordText() { return support::ReadFileText(home.path + "DOVETAL.RUN/RUN.TXT"); }
   // The record as a run stopped at another point would have left it.
   void EditRecord(const std::string& from, const std::string& to) {
     std::string text = RecordText();
@@ -113,16 +110,30 @@ struct UndoRunTest : ShellTest {
       text.replace(at, from.size(), to);
     support::WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(text.begin(), text.end()));
   }
+  // The record as a run stopped in its file database pass leaves it: the
+  // state after the run ("file ROLE BEFORE MODE OWNER GROUP AFTER PATH") of
+  // ALLFILES' files is not known.
+  void ForgetWhatThePassLeft() {
+    std::string text = RecordText(), edited;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      std::string line = text.substr(start, end - start + 1);
+      if (line.starts_with("file data ") || line.starts_with("file dialog ")) {
+        size_t field = 0;
+        for (int blanks = 0; blanks < 6; ++blanks) field = line.find(' ', field) + 1;
+        line.replace(field, line.find(' ', field) - field, "?");
+      }
+      edited += line;
+    }
+    support::WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(edited.begin(), edited.end()));
+  }
   // The home directory as it was before the first run, and no run directory.
   void ResetHost() {
     std::filesystem::remove_all(home.path + "DOVETAL.RUN");
     for (const auto& entry : std::filesystem::directory_iterator(home.path)) std::filesystem::remove_all(entry.path());
     for (const auto& [file, bytes] : before) support::WriteFileBytes(home.path + file, bytes);
   }
-  std::string LogText() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.LOG");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string LogText() { return support::ReadFileText(work.path + "DOVETAL.LOG"); }
   // A run that stops with a run-time fault while it writes FILEAREA.$$$,
   // after the file database pass: the record says it did not finish.
   void ProcessUntilAFault() {
@@ -135,4 +146,4 @@ struct UndoRunTest : ShellTest {
   }
 };
 
-}  // namespace apptest
+}  // namespace app_test

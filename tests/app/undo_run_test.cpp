@@ -13,8 +13,8 @@
 
 namespace {
 
-using apptest::Files;
-using apptest::UndoRunTest;
+using app_test::Files;
+using app_test::UndoRunTest;
 using support::HostFilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;
@@ -109,6 +109,57 @@ TEST_F(UndoRunTest, ARunThatDidNotFinishIsPutBackAtTheNextStart) {
             std::string::npos);
 }
 
+// The question says what each answer leaves the host as: which files are
+// in which numbering when nothing is put back, and that the nodes cannot
+// open an ALLFILES marked as being changed until the run is put back.
+TEST_F(UndoRunTest, TheQuestionSaysWhatEachAnswerLeaves) {
+  const std::string yes = "Y: every file goes back: the whole host is then in the old numbering.";
+  const std::string no = "N: Dovetal ends, changing nothing: the host stays as the run left it:";
+  const std::string marked = "ALLFILES is marked as being changed: the nodes cannot open it";
+  struct Case {
+    const char* what;
+    std::function<void()> stopHere;  // after the run stopped while writing FILEAREA.$$$
+    std::vector<std::string> said, notSaid;
+  } cases[] = {
+      {"the pass done, no host file written", [] {},
+       {"in the old numbering: FILEAREA.DAT, CONFDESC.DAT, MAKEWILD.DAT,", "NODEINFO.DAT, SECLEVEL.DAT.",
+        "ALLFILES: every record in the new numbering."},
+       {"in the new numbering:", marked}},
+      {"FILEAREA.DAT replaced",
+       [this] { WriteFileBytes(home.path + "FILEAREA.DAT", ReadFileBytes(home.path + "FILEAREA.$$$")); },
+       {"in the new numbering: FILEAREA.DAT.", "in the old numbering: CONFDESC.DAT, MAKEWILD.DAT, NODEINFO.DAT,"},
+       {marked}},
+      {"stopped in the pass, ALLFILES marked as being changed",
+       [this] {
+         ForgetWhatThePassLeft();
+         std::vector<uint8_t> data = ReadFileBytes(home.path + "ALLFILES.DAT");
+         data[20] = 1;  // the data file's modification flag
+         WriteFileBytes(home.path + "ALLFILES.DAT", data);
+       },
+       {"ALLFILES: some records in the new numbering, the others in the old", marked,
+        "until the run is put back."},
+       {"ALLFILES: every record"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessUntilAFault();
+    c.stopHere();
+    const Files left = HostFilesIn(home.path);
+    AnswerInTurn({'n'});
+    EXPECT_EQ(Run({}, {home.path}), 0);
+    const std::string question = Screen(0);
+    for (const std::string& text : std::vector<std::string>{yes, no})
+      EXPECT_NE(question.find(text), std::string::npos) << text << "\n" << question;
+    for (const std::string& text : c.said)
+      EXPECT_NE(question.find(text), std::string::npos) << text << "\n" << question;
+    for (const std::string& text : c.notSaid)
+      EXPECT_EQ(question.find(text), std::string::npos) << text << "\n" << question;
+    EXPECT_NE(question.find("Put every file back as it was before that run? (Y/N) [N]"), std::string::npos) << question;
+    EXPECT_EQ(HostFilesIn(home.path), left);  // No left it so
+    ResetHost();
+  }
+}
+
 TEST_F(UndoRunTest, ADamagedRunRecordStopsTheStartAndChangesNothing) {
   ProcessUntilAFault();
   EditRecord("state running", "state maybe");
@@ -187,20 +238,7 @@ TEST_F(UndoRunTest, ASharedFileDatabaseChangedByANodeIsLeftAndSaidSo) {
 TEST_F(UndoRunTest, ASharedFileDatabaseIsLeftWhenTheRunStoppedDuringThePass) {
   MakeShared();
   ProcessUntilAFault();
-  // The state after the run ("file ROLE BEFORE MODE OWNER GROUP AFTER PATH")
-  // of ALLFILES' files becomes unknown.
-  std::string text = RecordText(), edited;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    std::string line = text.substr(start, end - start + 1);
-    if (line.starts_with("file data ") || line.starts_with("file dialog ")) {
-      size_t field = 0;
-      for (int blanks = 0; blanks < 6; ++blanks) field = line.find(' ', field) + 1;
-      line.replace(field, line.find(' ', field) - field, "?");
-    }
-    edited += line;
-  }
-  WriteFileBytes(home.path + "DOVETAL.RUN/RUN.TXT", std::vector<uint8_t>(edited.begin(), edited.end()));
+  ForgetWhatThePassLeft();
   const std::vector<uint8_t> data = ReadFileBytes(home.path + "ALLFILES.DAT");
   AnswerInTurn({'y', 'x'});
   EXPECT_EQ(Run({}, {home.path}), 0);

@@ -9,18 +9,18 @@
 #include <chrono>
 #include <thread>
 
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 
 namespace {
 
-using busyhost::BusyHost;
+using e2e_test::BusyHost;
 
 bool Exists(const std::string& path) { return support::PathExists(path); }
 
 TEST(BusyHost, DovetalRenumbersWhileNodesAddAndDeleteAndTheDatabaseStaysSound) {
   BusyHost host;
   ASSERT_TRUE(host.Build());
-  busyhost::RenumberWhileNodesAddAndDelete(host, 120000);
+  e2e_test::RenumberWhileNodesAddAndDelete(host, 120000);
 }
 
 TEST(BusyHost, ANodeHoldingTheLockShowsLockRetryCountingThenTheScreenAsItWas) {
@@ -50,6 +50,47 @@ TEST(BusyHost, ANodeHoldingTheLockShowsLockRetryCountingThenTheScreenAsItWas) {
   EXPECT_EQ(support::WaitForHelpers(holder, 10000), std::vector<int>{0}) << host.NodeOutput(2);
   EXPECT_FALSE(Exists(host.work.path + "DOVETAL.ERR")) << host.ErrorLog();
   EXPECT_EQ(host.CheckDatabase(), 0);
+}
+
+// A node that keeps the database locked: in the real terminal the status
+// line offers ESC while "Lock retry #n" shows, and ESC stops the run before
+// the copies of ALLFILES are made, with every host file as it was.
+TEST(BusyHost, EscWhileANodeKeepsTheLockStopsTheRunWithNothingChanged) {
+  BusyHost host;
+  ASSERT_TRUE(host.Build());
+  support::TmuxTerminal terminal;
+  ASSERT_TRUE(host.StartDovetal(terminal));
+  support::SendKeys(terminal, {"M-d"});
+  ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
+  std::vector<pid_t> holder = {host.StartNode(2, "holder", 15000)};
+  for (int wait = 0; wait < 200 && !Exists(host.home + "locked"); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Exists(host.home + "locked")) << host.NodeOutput(2);
+  // The host's files, less what the node writes there of its own.
+  auto hostFiles = [&] {
+    auto files = support::HostFilesIn(host.home);
+    std::erase_if(files, [](const auto& file) { return file.first.starts_with("node"); });
+    return files;
+  };
+  const auto before = hostFiles();
+  support::SendKeys(terminal, {"F10"});
+  ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #0", 6000)) << support::CapturePane(terminal);
+  EXPECT_NE(support::PaneRow(terminal, 25).find("ESC gives the run up"), std::string::npos)
+      << support::CapturePane(terminal);
+  support::SendKeys(terminal, {"Escape"});
+  ASSERT_TRUE(support::WaitForText(terminal, "ALLFILES is locked by another station", 10000))
+      << support::CapturePane(terminal);
+  support::SendKeys(terminal, {"Space"});
+  int exitCode = -1;
+  ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(support::WaitForHelpers(holder, 20000), std::vector<int>{0}) << host.NodeOutput(2);
+  EXPECT_NE(host.ErrorLog().find("ALLFILES is locked by another station: nothing was changed\r\nReason: ESC pressed "
+                                 "while another station held ALLFILES\r\n"),
+            std::string::npos)
+      << host.ErrorLog();
+  EXPECT_EQ(hostFiles(), before);
+  EXPECT_FALSE(Exists(host.home + "DOVETAL.RUN"));
 }
 
 }  // namespace

@@ -24,9 +24,35 @@
 #include "support/temp_dir.h"
 #include "ui/screen.h"
 
-namespace filedbtest {
+namespace filedb_test {
 
 inline void NoDelay(int) {}
+
+// Every record of the database `base` reachable through key 1 that can be
+// read, by file name, with the database opened read-only; `findings`, when
+// given, gets what the file database check finds.
+inline std::map<std::string, filedb::FileRecord> StoredRecordsOf(const std::string& base,
+                                                                 std::vector<std::string>* findings = nullptr) {
+  isam::IsamFile* file = nullptr;
+  isam::IsamOpen(file, base, true, false, false, false);
+  EXPECT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
+  std::map<std::string, filedb::FileRecord> records;
+  if (!isam::IsamStatus.ok) return records;
+  if (findings != nullptr) *findings = filedb::CheckFileDatabase(*file);
+  isam::IndexClear(file, 1);
+  std::string key;
+  int32_t dataReference = 0;
+  for (;;) {
+    isam::IndexNext(file, 1, dataReference, key);
+    if (!isam::IsamStatus.ok) break;
+    filedb::FileRecord record;
+    uint16_t length = static_cast<uint16_t>(record.bytes.size());
+    isam::VarRecordGet(file, dataReference, record.bytes.data(), length);
+    if (isam::IsamStatus.ok) records[filedb::FileName(record)] = record;
+  }
+  isam::IsamClose(file);
+  return records;
+}
 
 struct FileDbTest : ::testing::Test {
   support::TempDir home;
@@ -51,6 +77,7 @@ struct FileDbTest : ::testing::Test {
     isam::RecordBufferFree();
     isam::IsamExit();
     isam::ResetEngineSettings();
+    host::ResetProgramValues();
     platform::ReplaceDelay(nullptr);
     recorder.reset();
   }
@@ -61,7 +88,7 @@ struct FileDbTest : ::testing::Test {
     std::vector<std::string> names;
     for (int i = 1; i <= areas; ++i) names.push_back("Area " + std::to_string(i));
     support::WriteHostHome(home.path, names, fileCount);
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     host::ReadHostConfig();
     host::ReadAreaTable();
   }
@@ -74,29 +101,9 @@ struct FileDbTest : ::testing::Test {
     return messages;
   }
 
-  // Every record reachable through key 1 that can be read, by file name,
-  // with the database opened read-only.
   std::map<std::string, filedb::FileRecord> StoredRecords(std::vector<std::string>* findings = nullptr) {
-    isam::IsamFile* file = nullptr;
-    isam::IsamOpen(file, Base(), true, false, false, false);
-    EXPECT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
-    std::map<std::string, filedb::FileRecord> records;
-    if (!isam::IsamStatus.ok) return records;
-    if (findings != nullptr) *findings = filedb::CheckFileDatabase(*file);
-    isam::IndexClear(file, 1);
-    std::string key;
-    int32_t dataReference = 0;
-    for (;;) {
-      isam::IndexNext(file, 1, dataReference, key);
-      if (!isam::IsamStatus.ok) break;
-      filedb::FileRecord record;
-      uint16_t length = static_cast<uint16_t>(record.bytes.size());
-      isam::VarRecordGet(file, dataReference, record.bytes.data(), length);
-      if (isam::IsamStatus.ok) records[filedb::FileName(record)] = record;
-    }
-    isam::IsamClose(file);
-    return records;
+    return StoredRecordsOf(Base(), findings);
   }
 };
 
-}  // namespace filedbtest
+}  // namespace filedb_test

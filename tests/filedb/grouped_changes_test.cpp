@@ -6,7 +6,7 @@
 #include "filedb/record_changes.h"
 #include "host/host_records.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -69,7 +69,6 @@ TEST_F(GroupedChangeTest, AFaultInsideAGroupLeavesOnlyTheFailingRecordUnchangedA
     for (int i = 1; i <= kRecords; ++i) Move(i, 3, i == kFailing);
     if (grouped) EndGroupedChanges();
     reports[grouped] = Messages();
-    for (auto& m : Messages()) std::fprintf(stderr, "REPORT %s\n", m.c_str());
     EXPECT_EQ(AreasAfterClose(), expected);
     // Back to area 2 for the next round.
     BeginGroupedChanges();
@@ -96,4 +95,4 @@ TEST_F(GroupedChangeTest, AGroupWhoseEndFailsIsMadeAgainOneRecordAtATime) {
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

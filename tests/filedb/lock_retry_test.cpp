@@ -5,7 +5,7 @@
 #include "file_db_fixture.h"
 #include "isam/format/status.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -43,24 +43,26 @@ TEST_F(LockRetryTest, AConflictThatClearsShowsTheCountThenTheScreenAsItWas) {
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(LockRetryTest, FiftyRetriesThenTheCallIsGivenUpAndTheNextConflictAtOnce) {
+// Each call has its own fifty: a call given up leaves no count behind, so
+// the next two locks are not given up at once.
+TEST_F(LockRetryTest, FiftyRetriesThenTheCallIsGivenUpAndTheNextCallRetriesAsMany) {
   lockName = "FILE";
-  int calls = 0;
-  do {
-    ++calls;
-    isam::SetFailure(isam::kPassingFailure);
-  } while (!RetryDone());
-  EXPECT_EQ(calls, 51);
-  EXPECT_EQ(Corner().substr(0, 14), "Lock retry #49");
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to lock file FILE"});
-  EXPECT_EQ(isam::IsamStatus.code, isam::kPassingFailure);  // the failure stays
-  isam::SetFailure(isam::kPassingFailure);
-  EXPECT_TRUE(RetryDone());  // given up at once
-  EXPECT_EQ(Messages().size(), 2u);
-  isam::SetFailure(isam::kKeyNotFound);  // not a conflict: done, count back to 0
-  EXPECT_TRUE(RetryDone());
-  EXPECT_EQ(retryCount, 0);
+  const std::string corner = Corner();
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    int attempts = 0;
+    do {
+      ++attempts;
+      isam::SetFailure(isam::kPassingFailure);
+    } while (!RetryDone());
+    EXPECT_EQ(attempts, 51);
+    EXPECT_EQ(pauses.size(), 50u * call);
+    EXPECT_EQ(Messages(), std::vector<std::string>(call, "Unable to lock file FILE"));
+    EXPECT_EQ(isam::IsamStatus.code, isam::kPassingFailure);  // the failure stays
+    EXPECT_EQ(retryCount, 0);
+    EXPECT_EQ(Corner(), corner);  // the message is gone with the call
+  }
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

@@ -5,6 +5,7 @@
 #include "host/host_records.h"
 #include "host/program_values.h"
 #include "host/read_area_table.h"
+#include "host_files_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/failures.h"
 #include "platform/file_fault.h"
@@ -18,19 +19,12 @@ using support::ReadFileBytes;
 using support::TempDir;
 using support::WriteFileBytes;
 
-struct AreaTableReadTest : ::testing::Test {
-  TempDir home;
-  support::ReportRecorder recorder;
+struct AreaTableReadTest : host_test::HostFilesTest {
   std::string fileAreas;
   void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
+    HostFilesTest::SetUp();
     fileAreas = home.path + "FILEAREA.DAT";
     host::AppendArea(host::areaTable, "left over from an earlier read");
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    platform::DisarmFileFault();
   }
 };
 
@@ -126,7 +120,7 @@ TEST(AreaTableReadLimits, MoreAreasThanAnAreaNumberHoldsIsARunTimeFault) {
   TempDir home;
   support::ReportRecorder recorder;
   ui::InitScreen();
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   // A sparse file of 65,536 whole records: area 65,536 would wrap to 0.
   const std::string fileAreas = home.path + "FILEAREA.DAT";
   WriteFileBytes(fileAreas, {});

@@ -6,6 +6,7 @@
 #include "host/program_values.h"
 #include "host/rewrite_security_levels.h"
 #include "host/security_level_record.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
 #include "support/host_fixture.h"
@@ -21,19 +22,8 @@ using support::WriteFileBytes;
 
 constexpr size_t kRecord = host::kSecurityLevelRecordSize;
 
-struct RewriteSecurityLevelsTest : ::testing::Test {
-  support::TempDir home;
-  support::ReportRecorder recorder;
+struct RewriteSecurityLevelsTest : host_test::HostFilesTest {
   std::string dat = home.path + "SECLEVEL.DAT";
-
-  void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
-  }
 };
 
 // The record as it must come out: the same bytes with only the two sets replaced.
@@ -58,7 +48,7 @@ TEST_F(RewriteSecurityLevelsTest, RemapsBothSetsInPlace) {
       {"empty sets stay empty", "1 2D 3 4C", {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
-    rewrite_test::ArrangeAreas(host::areaTable, 4, c.plan);
+    host_test::ArrangeAreas(host::areaTable, 4, c.plan);
     std::vector<uint8_t> trailing = support::FillerBytes(kRecord, 99);  // a second level, no access
     std::fill_n(trailing.begin() + host::kSecurityLevelDownloadOffset, 2 * 126, 0);
     std::vector<uint8_t> level = SecurityLevelRecord("Sysop", 5, c.download, c.upload);
@@ -74,8 +64,8 @@ TEST_F(RewriteSecurityLevelsTest, RemapsBothSetsInPlace) {
 }
 
 TEST_F(RewriteSecurityLevelsTest, FollowsTheSharedRemappingRulesForDownloadAndUpload) {
-  for (const rewrite_test::RemapCase& c : rewrite_test::RemapCases()) {
-    rewrite_test::ArrangeAreas(host::areaTable, c.areaCount, c.plan);
+  for (const host_test::RemapCase& c : host_test::RemapCases()) {
+    host_test::ArrangeAreas(host::areaTable, c.areaCount, c.plan);
     std::vector<uint8_t> downloads = SecurityLevelRecord("Downloads", 1, c.before, {});
     std::vector<uint8_t> uploads = SecurityLevelRecord("Uploads", 2, {}, c.before);
     WriteFileBytes(dat, support::JoinRecords({downloads, uploads}));
@@ -91,7 +81,7 @@ TEST_F(RewriteSecurityLevelsTest, FollowsTheSharedRemappingRulesForDownloadAndUp
 TEST_F(RewriteSecurityLevelsTest, AFileNotOfWholeRecordsFaultsWithNoRecordWritten) {
   // Patched in place without a backup: the fault must come before the
   // first record is written back.
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
+  host_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
   std::vector<uint8_t> partial = support::JoinRecords(
       {SecurityLevelRecord("One", 1, {1}, {1}), SecurityLevelRecord("Two", 2, {2, 3}, {1}), std::vector<uint8_t>(100, 0x20)});
   WriteFileBytes(dat, partial);
@@ -105,7 +95,7 @@ TEST_F(RewriteSecurityLevelsTest, AFileNotOfWholeRecordsFaultsWithNoRecordWritte
 }
 
 TEST_F(RewriteSecurityLevelsTest, WithoutItsWindowOrAnEmptyFileNothingChanges) {
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
+  host_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
   std::vector<uint8_t> level = SecurityLevelRecord("One", 1, {1}, {3});
   WriteFileBytes(dat, level);
   ui::FailWindowOpens(true);

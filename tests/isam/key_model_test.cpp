@@ -5,14 +5,13 @@
 // the lookup table at once). The checker runs every few hundred operations
 // and at the end, then the database is closed, reopened and compared whole.
 // Each run prints its seed; DOVETAL_SEED replays one.
-#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
 #include <tuple>
 
 #include "key_tree_fixture.h"
-#include "platform/environment.h"
+#include "support/random_seed.h"
 
 namespace isam_test {
 namespace {
@@ -169,13 +168,12 @@ TEST_P(KeyModelTest, MixedOperationsMatchTheModel) {
   auto [duplicates, frames] = GetParam();
   if (frames != kMinFrames) {
     IsamExit();
-    pageFrameLimit = frames;
+    engineSettings.pageFrameLimit = frames;
     IsamInit(0, 0, 0);
     ASSERT_EQ(frameCount, frames);
   }
-  std::string seedText = platform::GetEnvironment("DOVETAL_SEED");
-  uint32_t seed = seedText.empty() ? std::random_device{}() : static_cast<uint32_t>(std::stoul(seedText));
-  std::cout << "key model test (" << (duplicates ? "duplicates" : "unique") << ") seed " << seed << "\n";
+  const auto seed = static_cast<uint32_t>(support::SeedFromEnvironment(
+      "DOVETAL_SEED", std::string("key model test (") + (duplicates ? "duplicates" : "unique") + ")"));
   SCOPED_TRACE("seed " + std::to_string(seed));
   random.seed(seed);
 

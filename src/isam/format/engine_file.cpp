@@ -201,7 +201,7 @@ bool PartlyWritten(const EngineFile& file, int64_t position) { return file.handl
 // on it, and on this system the duplicate-and-close that old DOS versions
 // fall back on forces nothing to disk.
 void FileFlush(EngineFile& file, bool& flushed, bool noReopen) {
-  if (useCommit) {
+  if (engineSettings.useCommit) {
     flushed = true;
     int error = platform::OsCommit(file.handle);
     if (!CriticalErrorAfter(error) && error != 0) FailHandleCall(error);
