@@ -58,18 +58,20 @@ struct GroupedChangeTest : FileDbTest {
   }
 };
 
-// The DIA file meets a full disk once, from the failing record's change on:
-// alone, that record fails; in a group (of all eight records), the record
-// whose change meets it has played the group back, and only it stays as it
-// was, reported as alone.
+// The DIA file meets a full disk once, at one of its first writes from the
+// failing record's change on: alone, the record whose change meets it fails;
+// in a group (of all eight records) that record has played the group back,
+// and only it stays as it was, reported as alone.
 TEST_F(GroupedChangeTest, AFaultInsideAGroupLeavesOnlyTheFailingRecordUnchangedAndReportedAsAlone) {
-  for (bool grouped : {false, true}) {
-    SCOPED_TRACE(grouped ? "grouped" : "alone");
+  for (int round = 0; round < 8; ++round) {
+    const bool grouped = round % 2 == 1;
+    const long fault = 1 + round / 2;
+    SCOPED_TRACE((grouped ? "grouped, DIA write " : "alone, DIA write ") + std::to_string(fault));
     recorder.emplace();
     if (grouped) BeginGroupedChanges();
     int failed = 0;
     for (int i = 1; i <= kRecords; ++i) {
-      if (i == kFailing) platform::ArmNoRoomFault(2, "ALLFILES.DIA");
+      if (i == kFailing) platform::ArmNoRoomFault(fault, "ALLFILES.DIA");
       if (Move(i, 3)) failed = i;
     }
     if (grouped) EndGroupedChanges();
