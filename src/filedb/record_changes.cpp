@@ -35,6 +35,9 @@ struct RecordGroup {
   bool asked = false;  // between BeginGroupedChanges and EndGroupedChanges
   bool open = false;   // an engine change group is open for the records below
   bool failed = false;  // a step of the record just changed failed: the group is played back
+  // A record's change is under way; still set when the program's end cut it
+  // short, and then the group is played back, not kept.
+  bool changing = false;
   std::vector<AskedChange> changes;
   std::vector<std::string> heldReports;
 };
@@ -199,6 +202,13 @@ void MakeGroupAgainAlone() {
 
 void KeepGroup() {
   if (!recordGroup.open) return;
+  if (std::exchange(recordGroup.changing, false)) {
+    isam::IsamEndChange(fileDb, false);
+    recordGroup.open = false;
+    recordGroup.changes.clear();
+    recordGroup.heldReports.clear();
+    return;
+  }
   isam::IsamEndChange(fileDb, true);
   if (!isam::IsamStatus.ok) return MakeGroupAgainAlone();
   recordGroup.open = false;
@@ -217,7 +227,9 @@ bool Change(const AskedChange& asked, FileRecord& record) {
   if (!recordGroup.open) return ChangeAlone(asked, record);
   recordGroup.failed = false;
   const size_t earlierReports = recordGroup.heldReports.size();
+  recordGroup.changing = true;
   bool found = ChangeLocked(asked, record);
+  recordGroup.changing = false;
   if (recordGroup.failed) {
     std::vector<std::string> ownReports(recordGroup.heldReports.begin() + static_cast<long>(earlierReports),
                                         recordGroup.heldReports.end());

@@ -24,7 +24,8 @@
 namespace filedb {
 
 void BeginGroupedChanges();
-// Keeps the open group; the changes after it are each alone again.
+// Keeps the open group (plays it back instead when the end of the program
+// cut a record's change short); the changes after it are each alone again.
 void EndGroupedChanges();
 
 // Removes the record named as `record` is, with all its index entries; the

@@ -5,6 +5,8 @@
 #include "file_db_fixture.h"
 #include "filedb/record_changes.h"
 #include "host/host_records.h"
+#include "platform/error_report.h"
+#include "platform/failures.h"
 
 namespace filedb_test {
 namespace {
@@ -13,6 +15,7 @@ using namespace filedb;
 
 constexpr int kRecords = 8;
 constexpr int kFailing = 5;  // the fault is armed from this record's change on
+constexpr int kReadFault = 30;
 constexpr int kWriteFault = 29;  // the group's write-back meets it
 constexpr uint8_t kJournalMode = 2;
 
@@ -24,13 +27,14 @@ struct GroupedChangeTest : FileDbTest {
     OpenFileDatabase();
     ASSERT_TRUE(fileDbOpen && fileDb->journalMode);
     for (int i = 1; i <= kRecords; ++i)
-      ASSERT_NE(AddFileRecord(fileDb, MakeRecord({.name = Name(i), .area = 2, .keywords = {"K" + std::to_string(i)},
-                                                 .tailLength = static_cast<uint16_t>(i % 2 ? 700 : 30),
-                                                 .seed = static_cast<uint32_t>(i)})),
-                0);
+      ASSERT_NE(AddFileRecord(fileDb, MakeRecord(Spec(i))), 0);
   }
 
   static std::string Name(int i) { return "REC" + std::to_string(i) + ".ZIP"; }
+  static RecordSpec Spec(int i) {
+    return {.name = Name(i), .area = 2, .keywords = {"K" + std::to_string(i)},
+            .tailLength = static_cast<uint16_t>(i % 2 ? 700 : 30), .seed = static_cast<uint32_t>(i)};
+  }
 
   // Gives record i area `area` through the open database; true when the
   // armed fault fired inside the record's change.
@@ -101,6 +105,21 @@ TEST_F(GroupedChangeTest, AGroupWhoseEndFailsIsMadeAgainOneRecordAtATime) {
   EXPECT_TRUE(platform::FileFaultFired());
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   EXPECT_EQ(AreasAfterClose(), std::vector<uint16_t>(kRecords, 3));
+}
+
+// The end of the program inside a record's change of a group (here a
+// report that ends it, as a fatal one does: the record cannot be read) plays
+// the group back when ALLFILES is closed: every record of it stays as it was.
+TEST_F(GroupedChangeTest, AProgramEndInsideARecordsChangePlaysTheGroupBackAtTheClose) {
+  BeginGroupedChanges();
+  for (int i = 1; i < kFailing; ++i) Move(i, 3);
+  platform::InstallErrorHandler([](std::string_view, bool, std::string_view) { throw platform::ProgramEnd{1}; });
+  FileRecord record = MakeRecord(Spec(kFailing));
+  SetAreaNumber(record, 3);
+  platform::ArmFileFault(1, kReadFault, "ALLFILES.DAT");
+  EXPECT_THROW(UpdateFileRecord(record, Name(kFailing)), platform::ProgramEnd);
+  recorder.emplace();
+  EXPECT_EQ(AreasAfterClose(), std::vector<uint16_t>(kRecords, 2));
 }
 
 }  // namespace
