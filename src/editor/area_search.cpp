@@ -74,7 +74,7 @@ int FindArea(std::string_view text, int from) {
   const std::string wanted = filedb::UpperCase(text);
   const host::AreaNode* area = ItemArea(from);
   for (int step = 0, item = from; step < count; ++step) {
-    if (filedb::UpperCase(area->name).find(wanted) != std::string::npos) return item;
+    if (filedb::UpperCase(host::AreaName(*area)).find(wanted) != std::string::npos) return item;
     if (++item > count) {
       item = 1;
       area = host::areaTable.head;

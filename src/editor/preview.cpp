@@ -68,7 +68,7 @@ void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::st
     int newNumber = newNumbers[area->oldNumber];
     std::string newText = newNumber == 0 ? "-" : ui::NumberText(newNumber);
     // Right-aligned under the column heads.
-    std::string row = ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + area->name;
+    std::string row = ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + std::string(host::AreaName(*area));
     if (!counted) {
       rows.push_back(std::move(row));
       continue;

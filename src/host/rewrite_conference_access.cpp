@@ -5,10 +5,10 @@
 #include "host/area_set.h"
 #include "host/area_table.h"
 #include "host/conference_record.h"
-#include "host/keep_ownership.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/replace_file.h"
+#include "host/start_replacement.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "ui/palette.h"
@@ -33,11 +33,8 @@ long OpenConferences(RecordFile& conferences, const std::string& current) {
 }  // namespace
 
 void CheckConferenceRewrite() {
-  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
-  RecordFile conferences;
-  OpenConferences(conferences, paths.current);
-  CloseRecordFile(conferences);
-  CheckReplacement(paths, ShownTemporary());
+  CheckReplacementRewrite({ShownCurrent(), ShownTemporary()},
+                          [](RecordFile& conferences, const std::string& current) { OpenConferences(conferences, current); });
 }
 
 void RewriteConferenceAccess() {
@@ -45,16 +42,9 @@ void RewriteConferenceAccess() {
   RecordFile conferences;
   RecordFile newConferences;
   const long conferenceCount = OpenConferences(conferences, paths.current);
-  if (!CreateReplacementRecordFile(newConferences, paths.temporary, kConferenceRecordSize)) {
-    CloseRecordFile(conferences);
-    ReportOpenFailure(newConferences, ShownTemporary());
-  }
-  if (!OpenStatusWindow(20, 9, 60, 15, " Updating File Access ")) {
-    CloseRecordFile(newConferences);
-    CloseRecordFile(conferences);
+  if (!StartReplacement(conferences, newConferences, paths, {ShownCurrent(), ShownTemporary()},
+                        " Updating File Access "))
     return;
-  }
-  KeepOwnership(conferences, newConferences, ShownCurrent());
   ui::WriteCentered(2, "Rewriting CONFDESC.DAT file!", ui::kNormalText);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);

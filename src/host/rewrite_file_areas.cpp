@@ -5,10 +5,10 @@
 
 #include "host/area_table.h"
 #include "host/host_records.h"
-#include "host/keep_ownership.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/replace_file.h"
+#include "host/start_replacement.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
@@ -41,11 +41,8 @@ void OpenAreas(RecordFile& areas, const std::string& current) {
 }  // namespace
 
 void CheckFileAreasRewrite() {
-  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
-  RecordFile areas;
-  OpenAreas(areas, paths.current);
-  CloseRecordFile(areas);
-  CheckReplacement(paths, ShownTemporary());
+  CheckReplacementRewrite({ShownCurrent(), ShownTemporary()},
+                          [](RecordFile& areas, const std::string& current) { OpenAreas(areas, current); });
 }
 
 void RewriteFileAreas() {
@@ -53,16 +50,7 @@ void RewriteFileAreas() {
   RecordFile areas;
   RecordFile newAreas;
   OpenAreas(areas, paths.current);
-  if (!CreateReplacementRecordFile(newAreas, paths.temporary, kFileAreaRecordSize)) {
-    CloseRecordFile(areas);
-    ReportOpenFailure(newAreas, ShownTemporary());
-  }
-  if (!OpenStatusWindow(20, 9, 60, 15, " Status ")) {
-    CloseRecordFile(newAreas);
-    CloseRecordFile(areas);
-    return;
-  }
-  KeepOwnership(areas, newAreas, ShownCurrent());
+  if (!StartReplacement(areas, newAreas, paths, {ShownCurrent(), ShownTemporary()}, " Status ")) return;
   ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", ui::kNormalText);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);

@@ -25,7 +25,7 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
       label + platform::ReadCountedString(record, kSecurityLevelTitleOffset, kSecurityLevelTitleMaxLength);
   AreaSet access = RemapAreaSet(ReadAreaSet(record, offset), areaTable, newNumbers, [&](const AreaNode& node) {
     ui::WriteCentered(titleRow, title, ui::kNormalText);
-    ui::WriteCentered(5, node.name, ui::kNormalText);
+    ui::WriteCentered(5, AreaName(node), ui::kNormalText);
   });
   StoreAreaSet(record, offset, access);
 }
@@ -47,10 +47,7 @@ void CheckSecurityLevelsRewrite() {
 void RewriteSecurityLevels() {
   RecordFile levels;
   OpenLevels(levels);
-  if (!OpenStatusWindow(22, 9, 58, 15, " Updating SECURITY.DAT ")) {
-    CloseRecordFile(levels);
-    return;
-  }
+  if (!OpenStatusWindowOver(levels, 22, 9, 58, 15, " Updating SECURITY.DAT ")) return;
 
   // Every level is read and remapped before any is written, and all are
   // written back in one write (see WriteRecords), then synced: a failed read

@@ -13,6 +13,12 @@ bool OpenStatusWindow(int left, int top, int right, int bottom, std::string titl
   return false;
 }
 
+bool OpenStatusWindowOver(RecordFile& file, int left, int top, int right, int bottom, std::string title) {
+  if (OpenStatusWindow(left, top, right, bottom, std::move(title))) return true;
+  CloseRecordFile(file);
+  return false;
+}
+
 void CloseStatusWindow() {
   ui::CloseWindow();
   ui::SetGrowing(false);

@@ -57,10 +57,7 @@ void CheckAreaCountsUpdate() {
 void UpdateAreaCounts() {
   RecordFile makewild;
   OpenMakewild(makewild);
-  if (!OpenStatusWindow(22, 9, 58, 15, " Updating MAKEWILD.DAT ")) {
-    CloseRecordFile(makewild);
-    return;
-  }
+  if (!OpenStatusWindowOver(makewild, 22, 9, 58, 15, " Updating MAKEWILD.DAT ")) return;
 
   makewildRecord = ReadRecord(makewild, 1);
   const uint16_t count = KeptAreaCount();

@@ -22,9 +22,7 @@ TEST_F(ShellTest, NoMemoryForThePageStackIsOneConsoleLine) {
   support::TempDir home;
   support::WriteHostHome(home.path, {"Uploads", "Games"});
   platform::SetNotionalHeap(4096);
-  char program[] = "dovetal";
-  char* argv[] = {program, home.path.data(), nullptr};
-  int exitCode = app::RunShell(2, argv);
+  int exitCode = app_test::RunShellOn(home.path);
   platform::SetNotionalHeap(std::nullopt);
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(console, "Insufficient memory for pagestack 10000\n");

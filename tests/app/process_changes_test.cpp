@@ -28,18 +28,14 @@ struct ProcessChangesTest : ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     host::OverrideActionLogDirectory(work.path);
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 12);
-    support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
-    support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    app_test::WriteProcessingHost(home.path, 12);
   }
   void TearDown() override {
     host::OverrideActionLogDirectory({});
     ShellTest::TearDown();
   }
   int Run() {
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
 };
 

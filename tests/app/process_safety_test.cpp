@@ -52,9 +52,7 @@ struct ProcessSafetyTest : app_test::ShellTest {
     ui::InitScreen();
     console.clear();
     keys.readsPastEnd = 0;
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 2);
-    WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
-    WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    app_test::WriteProcessingHost(home.path, 2);
     WriteFileDatabase();
   }
   // ALLFILES with a file in each of areas 2 and 3, which the update pass
@@ -92,9 +90,7 @@ struct ProcessSafetyTest : app_test::ShellTest {
       script.keys.push_back(ui::kKeyF10);
       script.whenEmpty = nullptr;  // from here on ESC answers every wait
     };
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
 };
 

@@ -105,9 +105,7 @@ struct QuitAndCreateTest : app_test::ShellTest {
         script.whenEmpty = nullptr;
       };
     }
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
 };
 

@@ -37,9 +37,7 @@ struct SharedFileDatabaseTest : app_test::ShellTest {
     ShellTest::TearDown();
   }
   int Run() {
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
   std::vector<uint8_t> Dia() { return support::ReadFileBytes(home.path + "ALLFILES.DIA"); }
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/shell.h"
 #include "app/shell_state.h"
 #include "filedb/file_database.h"
 #include "filedb/file_record_add.h"
@@ -18,6 +19,8 @@
 #include "isam/engine.h"
 #include "platform/clock.h"
 #include "platform/error_report.h"
+#include "support/host_fixture.h"
+#include "support/rewrite_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/key_source.h"
 #include "ui/screen.h"
@@ -26,6 +29,22 @@ namespace app_test {
 
 inline platform::DateTime FixedDay() { return {2026, 3, 7, 14, 5, 9, 0}; }
 inline platform::DateTime NextDay() { return {2026, 3, 8, 9, 0, 0, 0}; }
+
+// One start of the program shell with `homeDir` as its one argument.
+inline int RunShellOn(std::string homeDir) {
+  char program[] = "dovetal";
+  char* argv[] = {program, homeDir.data(), nullptr};
+  return app::RunShell(2, argv);
+}
+
+// The host that processing runs change: areas Uploads, Games and Old files,
+// `fileCount` files in NODEINFO.DAT, conference Main with access to areas 1
+// and 3, and security level New.
+inline void WriteProcessingHost(const std::string& homeDir, int32_t fileCount) {
+  support::WriteHostHome(homeDir, {"Uploads", "Games", "Old files"}, fileCount);
+  support::WriteFileBytes(homeDir + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
+  support::WriteFileBytes(homeDir + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+}
 
 struct ShellTest : ::testing::Test {
   support::TempDir work;

@@ -87,9 +87,7 @@ struct StoppedRunTest : app_test::UndoRunTest {
     app::ResetShellState();
     ui::InitScreen();
     console.clear();
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    const int exitCode = app::RunShell(2, argv);
+    const int exitCode = app_test::RunShellOn(home.path);
     ui::InstallKeySource(&keys);
     return exitCode;
   }

@@ -38,9 +38,7 @@ struct UndoRunTest : ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     host::OverrideActionLogDirectory(work.path);
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 2);
-    support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
-    support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    WriteProcessingHost(home.path, 2);
     AddFileRecords({"AREA2.ZIP", "AREA3.ZIP"}, {2, 3});
     before = support::HostFilesIn(home.path);
   }

@@ -43,8 +43,8 @@ TEST_F(EditorTest, EntriesBeyondTheCountAreNotListedAndKeepTheirPlace) {
   // End is C; tag it (the highlight wraps to A) and insert it before A.
   EXPECT_FALSE(Run({kKeyEnd, kKeySpace, kKeyAltI, kKeyEnd, kKeyAltC}));
   EXPECT_EQ(AllItems(), (std::vector<std::string>{"(  )  1. C", "(  )  2. A", "(*C)  3. ", "D", "E"}));
-  EXPECT_EQ(host::areaTable.tail->name, "E");
-  EXPECT_EQ(host::areaTable.tail->prev->name, "D");
+  EXPECT_EQ(host::AreaName(*host::areaTable.tail), "E");
+  EXPECT_EQ(host::AreaName(*host::areaTable.tail->prev), "D");
 
   // Behind the last item is still before the entries beyond the count.
   Afresh({"A", "B", "C", "D", "E"});
@@ -52,7 +52,7 @@ TEST_F(EditorTest, EntriesBeyondTheCountAreNotListedAndKeepTheirPlace) {
   EXPECT_FALSE(Run({kKeySpace, kKeyEnd, kKeyAltA}));
   EXPECT_EQ(AllItems(), (std::vector<std::string>{"(  )  1. B", "(  )  2. C", "(  )  3. A", "D", "E"}));
   EXPECT_EQ(capture.highlighted, "(  )  2. C");
-  EXPECT_EQ(host::areaTable.tail->name, "E");
+  EXPECT_EQ(host::AreaName(*host::areaTable.tail), "E");
 }
 
 }  // namespace

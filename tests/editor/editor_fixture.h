@@ -107,7 +107,7 @@ struct EditorTest : ::testing::Test {
   static std::vector<std::string> AllItems() {
     std::vector<std::string> texts;
     for (int item = 1; item <= host::areaTable.count; ++item)
-      texts.push_back(item <= editor::ItemCount() ? editor::ItemText(item) : host::AreaAt(host::areaTable, item)->name);
+      texts.push_back(item <= editor::ItemCount() ? editor::ItemText(item) : std::string(host::AreaName(*host::AreaAt(host::areaTable, item))));
     return texts;
   }
 

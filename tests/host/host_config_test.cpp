@@ -118,12 +118,8 @@ TEST_F(HostConfigTest, AFileShorterThanOneRecordIsARunTimeFault) {
     std::vector<uint8_t> shortNodeinfo(nodeinfo.begin(), nodeinfo.begin() + c.nodeinfoSize);
     WriteFileBytes(home.path + "MAKEWILD.DAT", shortMakewild);
     WriteFileBytes(home.path + "NODEINFO.DAT", shortNodeinfo);
-    try {
-      host::ReadHostConfig();
-      ADD_FAILURE() << "no fault for sizes " << c.makewildSize << ", " << c.nodeinfoSize;
-    } catch (const platform::RunTimeFault& fault) {
-      EXPECT_EQ(fault.number, platform::kFaultShortRead);
-    }
+    const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::ReadHostConfig(); });
+    EXPECT_EQ(fault.number, platform::kFaultShortRead) << "sizes " << c.makewildSize << ", " << c.nodeinfoSize;
     EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT"), shortMakewild);
     EXPECT_EQ(ReadFileBytes(home.path + "NODEINFO.DAT"), shortNodeinfo);
   }

@@ -95,22 +95,16 @@ TEST_F(RewriteConferenceAccessTest, BadFilesLeaveCONFDESCUnchanged) {
   // CONFDESC.$$$ cannot be created: fatal.
   WriteFileBytes(dat, before);
   std::filesystem::create_directory(home.path + "CONFDESC.$$$");
-  EXPECT_THROW(host::RewriteConferenceAccess(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "CONFDESC.$$$");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(
+      support::ExpectFatalOpenReport(recorder, host::RewriteConferenceAccess, home.path + "CONFDESC.$$$"));
   EXPECT_EQ(ReadFileBytes(dat), before);
   std::filesystem::remove(home.path + "CONFDESC.$$$");
 
   // Not a whole number of records: a run-time fault before anything is written.
   std::vector<uint8_t> partial = support::JoinRecords({before, std::vector<uint8_t>(kRecord / 2, 0x33)});
   WriteFileBytes(dat, partial);
-  try {
-    host::RewriteConferenceAccess();
-    ADD_FAILURE() << "expected a run-time fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::RewriteConferenceAccess(); });
+  EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
   EXPECT_EQ(ReadFileBytes(dat), partial);
   EXPECT_FALSE(PathExists(home.path + "CONFDESC.$$$"));
   EXPECT_FALSE(PathExists(home.path + "CONFDESC.DVT"));

@@ -95,10 +95,8 @@ TEST_F(RewriteFileAreasTest, WithoutItsWindowTheStepWritesNothing) {
 TEST_F(RewriteFileAreasTest, FilesThatCannotBeOpenedAreFatal) {
   Arrange("2D");
   std::filesystem::create_directory(home.path + "FILEAREA.$$$");  // cannot be created as a file
-  EXPECT_THROW(host::RewriteFileAreas(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "FILEAREA.$$$");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(
+      support::ExpectFatalOpenReport(recorder, host::RewriteFileAreas, home.path + "FILEAREA.$$$"));
   EXPECT_EQ(ReadFileBytes(dat), original);
   EXPECT_FALSE(PathExists(home.path + "FILEAREA.DVT"));
 
@@ -119,12 +117,8 @@ TEST_F(RewriteFileAreasTest, AFileThatNoLongerMatchesTheTableFaultsBeforeAnythin
   };
   for (const Case& c : cases) {
     WriteFileBytes(dat, c.bytes);
-    try {
-      host::RewriteFileAreas();
-      ADD_FAILURE() << c.what << ": expected a run-time fault";
-    } catch (const platform::RunTimeFault& fault) {
-      EXPECT_EQ(fault.number, c.fault) << c.what;
-    }
+    const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::RewriteFileAreas(); });
+    EXPECT_EQ(fault.number, c.fault) << c.what;
     EXPECT_EQ(ReadFileBytes(dat), c.bytes) << c.what;
     EXPECT_FALSE(PathExists(home.path + "FILEAREA.DVT")) << c.what;
     ui::InitScreen();  // the fault left the status window open

@@ -85,12 +85,8 @@ TEST_F(RewriteSecurityLevelsTest, AFileNotOfWholeRecordsFaultsWithNoRecordWritte
   std::vector<uint8_t> partial = support::JoinRecords(
       {SecurityLevelRecord("One", 1, {1}, {1}), SecurityLevelRecord("Two", 2, {2, 3}, {1}), std::vector<uint8_t>(100, 0x20)});
   WriteFileBytes(dat, partial);
-  try {
-    host::RewriteSecurityLevels();
-    ADD_FAILURE() << "expected a run-time fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::RewriteSecurityLevels(); });
+  EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
   EXPECT_EQ(ReadFileBytes(dat), partial);
 }
 
@@ -110,10 +106,8 @@ TEST_F(RewriteSecurityLevelsTest, WithoutItsWindowOrAnEmptyFileNothingChanges) {
 }
 
 TEST_F(RewriteSecurityLevelsTest, AMissingFileIsFatal) {
-  EXPECT_THROW(host::RewriteSecurityLevels(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "SECLEVEL.DAT");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(
+      support::ExpectFatalOpenReport(recorder, host::RewriteSecurityLevels, home.path + "SECLEVEL.DAT"));
   EXPECT_FALSE(support::PathExists(dat));
 }
 

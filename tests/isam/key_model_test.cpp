@@ -72,13 +72,12 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<st
     ASSERT_TRUE(findings.empty());
   }
 
-  void StepNext(Model& model) {
-    auto expected = model.Next();
-    int32_t reference = model.position ? model.position->second : 0;
-    std::string key = model.position ? model.position->first : "";
-    IndexNext(file, 1, reference, key);
+  // A step that lands on `expected`, or past the last entry with `codeAtEnd`:
+  // the engine's key and reference are the model's, and the model moves there.
+  void ExpectLanding(Model& model, Model::Iterator expected, int16_t codeAtEnd, const std::string& key,
+                     int32_t reference) {
     if (expected == model.entries.end()) {
-      ASSERT_EQ(IsamStatus.code, kNoNextKey);
+      ASSERT_EQ(IsamStatus.code, codeAtEnd);
       model.position.reset();
       return;
     }
@@ -86,6 +85,14 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<st
     ASSERT_EQ(key, expected->first);
     ASSERT_EQ(reference, expected->second);
     model.position = *expected;
+  }
+
+  void StepNext(Model& model) {
+    auto expected = model.Next();
+    int32_t reference = model.position ? model.position->second : 0;
+    std::string key = model.position ? model.position->first : "";
+    IndexNext(file, 1, reference, key);
+    ExpectLanding(model, expected, kNoNextKey, key, reference);
   }
 
   void StepFind(Model& model, const std::string& key) {
@@ -119,15 +126,7 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<st
     int32_t reference = 0;
     std::string key = argument;
     IndexSearch(file, 1, reference, key);
-    if (expected == model.entries.end()) {
-      ASSERT_EQ(IsamStatus.code, kNoKeyAtOrAfter);
-      model.position.reset();
-      return;
-    }
-    ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
-    ASSERT_EQ(key, expected->first);
-    ASSERT_EQ(reference, expected->second);
-    model.position = *expected;
+    ExpectLanding(model, expected, kNoKeyAtOrAfter, key, reference);
   }
 
   void StepAdd(Model& model, const std::string& key, int32_t reference) {

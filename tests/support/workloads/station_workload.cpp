@@ -136,13 +136,23 @@ int32_t PickRecord(Station& station, std::string& name) {
   return 0;
 }
 
+// Takes the lock `lock` makes (the call named `call`, the lock `held`),
+// retrying while another station's lock keeps it out, and reads the counter
+// record under it.
+void LockAndReadCounter(Station& station, void (*lock)(IsamFile*), const char* call, const char* held,
+                        int32_t& counter) {
+  const int number = station.number;
+  ASSERT_TRUE(station.Retrying([&] { lock(station.file); })) << "station " << number << " never got " << held;
+  STATION_OK(call);
+  counter = station.Counter();
+  STATION_OK("reading the counter");
+}
+
 void Commit(Station& station, int commit) {
   const int number = station.number;
   IsamFile* file = station.file;
-  ASSERT_TRUE(station.Retrying([&] { IsamLock(file); })) << "station " << number << " never got the exclusive lock";
-  STATION_OK("IsamLock");
-  const int32_t counter = station.Counter();
-  STATION_OK("reading the counter");
+  int32_t counter = 0;
+  ASSERT_NO_FATAL_FAILURE(LockAndReadCounter(station, IsamLock, "IsamLock", "the exclusive lock", counter));
   int draw = std::uniform_int_distribution<int>(0, 99)(station.random);
   std::string name, line;
   int32_t reference = draw < 50 ? 0 : PickRecord(station, name);
@@ -192,10 +202,8 @@ void Commit(Station& station, int commit) {
 void Walk(Station& station) {
   const int number = station.number;
   IsamFile* file = station.file;
-  ASSERT_TRUE(station.Retrying([&] { IsamReadLock(file); })) << "station " << number << " never got its read lock";
-  STATION_OK("IsamReadLock");
-  const int32_t counter = station.Counter();
-  STATION_OK("reading the counter");
+  int32_t counter = 0;
+  ASSERT_NO_FATAL_FAILURE(LockAndReadCounter(station, IsamReadLock, "IsamReadLock", "its read lock", counter));
   uint32_t hash = Fnv("");
   int count = 0;
   int32_t reference = 0;
