@@ -2,15 +2,18 @@
 // procedure that closes open databases when the program ends without IsamExit.
 #include "isam/api/engine_init.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "isam/api/database_close.h"
 #include "isam/calls/network_layer.h"
 #include "isam/format/status.h"
+#include "isam/pager/frame_table.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/page_stack.h"
 #include "platform/free_memory.h"
+#include "platform/reserved_memory.h"
 
 namespace isam {
 
@@ -37,30 +40,48 @@ void RegisterExitProcedure() {
   registered = std::atexit(CloseDatabasesAtExit) == 0;
 }
 
-// The smallest block the allocator must have free for a frame record.
-constexpr uint64_t kFrameRecordBlock = 25;
+constexpr uint64_t kFrameCharge = kFrameBufferCharge + kFrameRecordCharge;
 
-// A frame with a zeroed buffer that points back to it, or nullptr when the
-// notional heap (less heapToKeep) or the allocator cannot give one.
-PageFrame* MakeFrame(uint64_t heapToKeep) {
-  if (platform::FreeMemory() < kFrameBufferCharge + kFrameRecordCharge + heapToKeep) return nullptr;
-  if (platform::LargestFreeBlock() < sizeof(IndexPage)) return nullptr;
-  if (!platform::TakeMemory(kFrameBufferCharge)) return nullptr;
-  if (platform::LargestFreeBlock() < kFrameRecordBlock || !platform::TakeMemory(kFrameRecordCharge)) {
-    platform::GiveBackMemory(kFrameBufferCharge);
-    return nullptr;
+// Charges up to `cap` frames to the notional heap: as many as leave
+// heapToKeep bytes free, each costing its buffer and its record. The frames
+// share one block of memory, so the largest free block must hold them all.
+uint16_t ChargeFrames(uint16_t cap, uint64_t heapToKeep) {
+  const uint64_t free = platform::FreeMemory();
+  uint64_t frames = free > heapToKeep ? (free - heapToKeep) / kFrameCharge : 0;
+  frames = std::min({frames, platform::LargestFreeBlock() / kFrameCharge, uint64_t{cap}});
+  if (!platform::TakeMemory(frames * kFrameCharge)) return 0;
+  return static_cast<uint16_t>(frames);
+}
+
+void GiveBackFrames(uint16_t frames) { platform::GiveBackMemory(kFrameCharge * frames); }
+
+// Every frame record and every buffer lies in one reservation: the records
+// first, then the buffers in the same order. Untouched memory reads as zeros,
+// so the buffers start zeroed; a buffer is first touched when its frame is
+// first bound to a page, and a stack of 65,535 frames costs at the start
+// little more than its records.
+PageFrame* frameRecords = nullptr;
+size_t reservedBytes = 0;
+
+size_t ReservationSize(uint16_t frames) { return (sizeof(PageFrame) + sizeof(IndexPage)) * frames; }
+
+// Reserves the memory of `frames` frames; when the system refuses it, of
+// half as many, down to the least number of frames. The frames not reserved
+// are given back to the heap. Returns the frames reserved (0: none).
+uint16_t ReserveFrames(uint16_t frames) {
+  while (frames >= kMinFrames) {
+    void* reserved = platform::ReserveMemory(ReservationSize(frames));
+    if (reserved != nullptr) {
+      frameRecords = static_cast<PageFrame*>(reserved);
+      reservedBytes = ReservationSize(frames);
+      return frames;
+    }
+    uint16_t kept = frames / 2;
+    GiveBackFrames(static_cast<uint16_t>(frames - kept));
+    frames = kept;
   }
-  PageFrame* frame = new (std::nothrow) PageFrame;
-  IndexPage* buffer = new (std::nothrow) IndexPage{};
-  if (frame == nullptr || buffer == nullptr) {
-    delete frame;
-    delete buffer;
-    platform::GiveBackMemory(kFrameBufferCharge + kFrameRecordCharge);
-    return nullptr;
-  }
-  buffer->frame = frame;
-  frame->buffer = buffer;
-  return frame;
+  GiveBackFrames(frames);
+  return 0;
 }
 
 void LinkBeforeHead(PageFrame* frame) {
@@ -75,17 +96,24 @@ void LinkBeforeHead(PageFrame* frame) {
   ringHead->previous = frame;
 }
 
+// Makes the reserved frames, empty, linked in their order.
+void BuildRing(uint16_t frames) {
+  IndexPage* buffers = reinterpret_cast<IndexPage*>(frameRecords + frames);
+  for (uint16_t i = 0; i < frames; ++i) {
+    PageFrame* frame = new (&frameRecords[i]) PageFrame;
+    frame->buffer = &buffers[i];
+    LinkBeforeHead(frame);
+  }
+  frameCount = frames;
+}
+
 void FreeAllFrames() {
   ClearJournaledFlags();  // both forget the frames they list
   ForgetDirtyFrames();
-  PageFrame* frame = ringHead;
-  for (uint16_t i = 0; i < frameCount; ++i) {
-    PageFrame* previous = frame->previous;
-    delete frame->buffer;
-    delete frame;
-    platform::GiveBackMemory(kFrameBufferCharge + kFrameRecordCharge);
-    frame = previous;
-  }
+  platform::ReleaseMemory(frameRecords, reservedBytes);
+  GiveBackFrames(frameCount);
+  frameRecords = nullptr;
+  reservedBytes = 0;
   ringHead = nullptr;
   frameCount = 0;
   FreeFrameTable();
@@ -114,11 +142,11 @@ int32_t IsamInit(uint8_t kind, int32_t heapToKeep, uint16_t /*expandedFrames*/) 
     keep -= kSmallStackFlag;
     cap = kSmallStackFrames;
   }
-  while (frameCount < cap) {
-    PageFrame* frame = MakeFrame(static_cast<uint64_t>(keep));
-    if (frame == nullptr) break;
-    LinkBeforeHead(frame);
-    ++frameCount;
+  const uint16_t charged = ChargeFrames(cap, static_cast<uint64_t>(keep));
+  if (charged < kMinFrames) {
+    GiveBackFrames(charged);
+  } else if (uint16_t reserved = ReserveFrames(charged); reserved != 0) {
+    BuildRing(reserved);
   }
   if (frameCount < kMinFrames || !MakeFrameTable(frameCount)) {
     FreeAllFrames();

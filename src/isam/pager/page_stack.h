@@ -19,8 +19,14 @@
 //     address is nullptr.
 //
 // Besides the ring, every bound frame is in a lookup table keyed by (owner,
-// key number, page number), so that finding a page costs the same with 8
-// frames or with 65,535; the ring alone decides which frame is reused.
+// key number, page number) and in a list of its key's frames
+// (frame_table.h), so that finding a page, and dropping the pages of a key,
+// costs the same with 8 frames or with 65,535; the ring alone decides which
+// frame is reused.
+//
+// IsamInit reserves the frames' memory untouched: a buffer is zeros until its
+// frame is first bound to a page, and its reference back to the frame is set
+// at every binding.
 #include <cstdint>
 
 #include "isam/format/index_page.h"
@@ -41,6 +47,8 @@ struct PageFrame {
   bool inExpandedMemory = false;  // never set: no expanded memory is offered
   bool journaled = false;  // before-image in the journal, DIA not flushed since
   PageFrame* sameBucket = nullptr;  // the next bound frame in this frame's bucket of the lookup table
+  PageFrame* sameKeyNext = nullptr;  // the bound frames of the same key (frame_table.h)
+  PageFrame* sameKeyPrevious = nullptr;
 };
 
 // Memory charged per frame: the buffer and the frame record, each raised to
@@ -74,10 +82,5 @@ void DiscardKeyPages(IsamFile& file, int keyNumber);
 
 // File offset of page n of key k.
 int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber);
-
-// The lookup table for `frames` frames, made by IsamInit once the frames are
-// built (false: no memory for it) and freed with them.
-bool MakeFrameTable(uint16_t frames);
-void FreeFrameTable();
 
 }  // namespace isam
