@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "isam/api/database_close.h"
 #include "isam/calls/network_layer.h"
 #include "isam/format/status.h"
+#include "isam/pager/frame_store.h"
 #include "isam/pager/frame_table.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/page_stack.h"
 #include "platform/free_memory.h"
-#include "platform/reserved_memory.h"
 
 namespace isam {
 
@@ -55,67 +54,23 @@ uint16_t ChargeFrames(uint16_t cap, uint64_t heapToKeep) {
 
 void GiveBackFrames(uint16_t frames) { platform::GiveBackMemory(kFrameCharge * frames); }
 
-// Every frame record and every buffer lies in one reservation: the records
-// first, then the buffers in the same order. Untouched memory reads as zeros,
-// so the buffers start zeroed; a buffer is first touched when its frame is
-// first bound to a page, and a stack of 65,535 frames costs at the start
-// little more than its records.
-PageFrame* frameRecords = nullptr;
-size_t reservedBytes = 0;
-
-size_t ReservationSize(uint16_t frames) { return (sizeof(PageFrame) + sizeof(IndexPage)) * frames; }
-
-// Reserves the memory of `frames` frames; when the system refuses it, of
-// half as many, down to the least number of frames. The frames not reserved
-// are given back to the heap. Returns the frames reserved (0: none).
-uint16_t ReserveFrames(uint16_t frames) {
-  while (frames >= kMinFrames) {
-    void* reserved = platform::ReserveMemory(ReservationSize(frames));
-    if (reserved != nullptr) {
-      frameRecords = static_cast<PageFrame*>(reserved);
-      reservedBytes = ReservationSize(frames);
-      return frames;
-    }
+// Builds the ring of `frames` charged frames; when the system refuses their
+// memory, of half as many, down to the least number of frames. The frames
+// not built are given back to the heap.
+void BuildFrames(uint16_t frames) {
+  while (frames >= kMinFrames && !ReserveFrames(frames)) {
     uint16_t kept = frames / 2;
     GiveBackFrames(static_cast<uint16_t>(frames - kept));
     frames = kept;
   }
-  GiveBackFrames(frames);
-  return 0;
-}
-
-void LinkBeforeHead(PageFrame* frame) {
-  if (ringHead == nullptr) {
-    frame->next = frame->previous = frame;
-    ringHead = frame;
-    return;
-  }
-  frame->next = ringHead;
-  frame->previous = ringHead->previous;
-  ringHead->previous->next = frame;
-  ringHead->previous = frame;
-}
-
-// Makes the reserved frames, empty, linked in their order.
-void BuildRing(uint16_t frames) {
-  IndexPage* buffers = reinterpret_cast<IndexPage*>(frameRecords + frames);
-  for (uint16_t i = 0; i < frames; ++i) {
-    PageFrame* frame = new (&frameRecords[i]) PageFrame;
-    frame->buffer = &buffers[i];
-    LinkBeforeHead(frame);
-  }
-  frameCount = frames;
+  if (frameCount == 0) GiveBackFrames(frames);
 }
 
 void FreeAllFrames() {
   ClearJournaledFlags();  // both forget the frames they list
   ForgetDirtyFrames();
-  platform::ReleaseMemory(frameRecords, reservedBytes);
   GiveBackFrames(frameCount);
-  frameRecords = nullptr;
-  reservedBytes = 0;
-  ringHead = nullptr;
-  frameCount = 0;
+  ReleaseFrames();
   FreeFrameTable();
 }
 
@@ -142,12 +97,7 @@ int32_t IsamInit(uint8_t kind, int32_t heapToKeep, uint16_t /*expandedFrames*/) 
     keep -= kSmallStackFlag;
     cap = kSmallStackFrames;
   }
-  const uint16_t charged = ChargeFrames(cap, static_cast<uint64_t>(keep));
-  if (charged < kMinFrames) {
-    GiveBackFrames(charged);
-  } else if (uint16_t reserved = ReserveFrames(charged); reserved != 0) {
-    BuildRing(reserved);
-  }
+  BuildFrames(ChargeFrames(cap, static_cast<uint64_t>(keep)));
   if (frameCount < kMinFrames || !MakeFrameTable(frameCount)) {
     FreeAllFrames();
     StopNetwork();

@@ -5,6 +5,7 @@
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/frame_list.h"
+#include "isam/pager/frame_store.h"
 #include "isam/pager/frame_table.h"
 #include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
@@ -113,6 +114,7 @@ PageFrame* TakeVictimFrame() {
     if (!IsamStatus.ok) return nullptr;
   }
   EmptyFrame(frame);
+  PlaceBuffer(*frame);
   return frame;
 }
 
