@@ -96,13 +96,15 @@ int main(int argc, char** argv) {
   int repeat = 9;
   std::vector<uint16_t> sizes;
   for (int i = 1; i < argc; ++i) {
-    long value = std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc ? (repeat = std::atoi(argv[++i]), 8)
-                                                                          : std::strtol(argv[i], nullptr, 10);
-    if (value < 8 || value > 65535 || repeat < 1) {
+    const bool repeatOption = std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc;
+    const long value = std::strtol(argv[repeatOption ? ++i : i], nullptr, 10);
+    if (repeatOption ? value < 1 : value < 8 || value > 65535) {
       std::fprintf(stderr, "usage: dovetal-bench-startup [--repeat R] [FRAMES...]   (8 <= FRAMES <= 65535)\n");
       return 2;
     }
-    if (std::strcmp(argv[i], "--repeat") != 0 && std::strcmp(argv[i - 1], "--repeat") != 0)
+    if (repeatOption)
+      repeat = static_cast<int>(value);
+    else
       sizes.push_back(static_cast<uint16_t>(value));
   }
   if (sizes.empty()) sizes = {8, 65535};
