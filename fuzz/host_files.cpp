@@ -124,7 +124,7 @@ void ExerciseHostFile(std::span<const uint8_t> input) {
   HostFile file = static_cast<HostFile>(input[0] % kHostFileKinds);
   std::vector<uint8_t> content(input.begin() + 1, input.end());
   ui::InitScreen();
-  host::homeDir = ScratchDir();
+  host::programValues.homeDir = ScratchDir();
   WriteSoundHostConfig();
   if (file == HostFile::makewild) NameScratchAsNodeinfoDir(content);
   WriteScratchFile(kFileNames[static_cast<int>(file)], content);

@@ -1,5 +1,5 @@
 #pragma once
-// One fuzz input as a run record (undo/run_record.h): the whole input is the
+// One fuzz input as a run record (runs/run_record.h): the whole input is the
 // text of RUN.TXT, which every start of the program reads.
 #include <cstdint>
 #include <span>

@@ -17,9 +17,9 @@
 #   check    the structural checker
 #   isam     engine.h, the engine's one public face
 set(DOVETAL_INCLUDE_ORDER
-    "app: editor undo filedb isam"
-    "editor: undo"
-    "undo: filedb"
+    "app: editor runs filedb isam"
+    "editor: runs"
+    "runs: filedb"
     "filedb: isam host"
     "host: ui"
     "isam: isam/api isam/check"

@@ -44,7 +44,7 @@ struct BenchHome {
 
 void ReadAreaTableOf10000(benchmark::State& state) {
   BenchHome home(10000);
-  host::homeDir = home.dir;
+  host::programValues.homeDir = home.dir;
   ui::InitScreen();
   for (auto _ : state) {
     host::ReadAreaTable();
@@ -70,7 +70,7 @@ void EditorKey(benchmark::State& state) {
   int areas = static_cast<int>(state.range(0));
   host::ClearAreaTable(host::areaTable);
   for (int number = 1; number <= areas; ++number) host::AppendArea(host::areaTable, AreaName(number));
-  host::areaCount = areas;
+  host::programValues.areaCount = areas;
   ui::InitScreen();
   ui::ResetPickKeys();
   editor::RegisterEditorKeys();

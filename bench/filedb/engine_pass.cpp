@@ -74,7 +74,7 @@ void CountReports() { platform::InstallErrorHandler(CountError); }
 int ReportsCounted() { return errorsReported; }
 
 bool StartEngine(uint16_t frames) {
-  isam::stationNumber = 1;
+  isam::engineSettings.stationNumber = 1;
   app::StartEngine(frames);
   if (!isam::IsamStatus.ok) return EngineFailed("IsamInit", frames);
   if (isam::frameCount != frames) {
@@ -109,9 +109,9 @@ bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t fram
   SetMakewildRecord(databaseDir, journalMode);
   filedb::OpenFileDatabase();
   BuildAreaTable(host::areaTable);
-  host::areaCount = kAreaCount;
-  host::fileCount = count;
-  host::listChanged = true;
+  host::programValues.areaCount = kAreaCount;
+  host::programValues.fileCount = count;
+  host::programValues.listChanged = true;
 
   platform::SetCommitObserver(CountSync);
   auto start = std::chrono::steady_clock::now();
@@ -122,7 +122,7 @@ bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t fram
   result.peakKilobytes = PeakKilobytes();
   result.removed = filedb::filesRemoved;
   result.renumbered = filedb::filesRenumbered;
-  result.visited = host::fileCount;
+  result.visited = host::programValues.fileCount;
   result.errors = errorsReported;
   if (check) result.findings = CheckFindings(databaseDir + "ALLFILES");
   isam::RecordBufferFree();

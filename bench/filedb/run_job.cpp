@@ -26,7 +26,7 @@
 #include "support/peak_memory.h"
 #include "ui/screen.h"
 #include "ui/text.h"
-#include "undo/run_copies.h"
+#include "runs/run_copies.h"
 
 namespace bench {
 
@@ -80,14 +80,14 @@ bool WriteHostFiles(const std::string& home, uint32_t count) {
 
 // The run's steps in the program's order, without the copies.
 void StepsWithoutCopies() {
-  host::startTime = ui::NowText();
+  host::programValues.startTime = ui::NowText();
   host::CheckHostFilesBeforeWriting({});
   filedb::UpdateFileDatabase();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();
   host::UpdateAreaCounts();
   host::RewriteSecurityLevels();
-  host::finishTime = ui::NowText();
+  host::programValues.finishTime = ui::NowText();
   host::WriteActionLog(host::RunsActionLogEntry());
 }
 
@@ -98,15 +98,15 @@ bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, 
   CountReports();
   ui::InitScreen();
   host::OverrideActionLogDirectory(homeDir);
-  host::homeDir = homeDir;
+  host::programValues.homeDir = homeDir;
   host::ReadHostConfig();
   filedb::OpenFileDatabase();
   BuildAreaTable(host::areaTable);
-  host::listChanged = true;
+  host::programValues.listChanged = true;
 
   auto start = std::chrono::steady_clock::now();
   switch (part) {
-    case RunPart::copies: undo::SaveRunCopies(); break;
+    case RunPart::copies: runs::SaveRunCopies(); break;
     case RunPart::without: StepsWithoutCopies(); break;
     case RunPart::with: app::ProcessChanges(); break;
   }
@@ -114,7 +114,7 @@ bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, 
   result.peakKilobytes = PeakKilobytes();
   result.removed = filedb::filesRemoved;
   result.renumbered = filedb::filesRenumbered;
-  result.visited = part == RunPart::copies ? 0 : host::fileCount;
+  result.visited = part == RunPart::copies ? 0 : host::programValues.fileCount;
   result.errors = ReportsCounted();
   if (filedb::fileDbOpen) filedb::CloseFileDatabase();
   isam::RecordBufferFree();

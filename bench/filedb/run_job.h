@@ -1,6 +1,6 @@
 #pragma once
 // The whole processing run, for the cost of the copies that make it
-// undoable (undo/run_copies.h): on the ALLFILES of the pass job plus the host
+// undoable (runs/run_copies.h): on the ALLFILES of the pass job plus the host
 // files of its 1,000 areas (ten conferences and ten security levels with
 // access to every area), with the area table of bench_records.h, as the
 // program runs it after F10.
@@ -12,7 +12,7 @@
 namespace bench {
 
 enum class RunPart {
-  copies,   // the copies and the run record alone (undo::SaveRunCopies)
+  copies,   // the copies and the run record alone (runs::SaveRunCopies)
   without,  // every step of the run in the program's order, without the copies
   with,     // the run as F10 makes it (app::ProcessChanges): copies, record and steps
 };

@@ -19,7 +19,7 @@ double NanosSince(Clock::time_point start, uint32_t calls) {
 }
 
 isam::IsamFile* OpenAs(uint16_t station, const std::string& base) {
-  isam::stationNumber = station;
+  isam::engineSettings.stationNumber = station;
   isam::IsamFile* file = nullptr;
   isam::IsamOpen(file, base, false, false, false, true);
   return file;

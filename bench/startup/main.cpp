@@ -1,131 +1,135 @@
-// dovetal-bench-startup [--repeat R] [FRAMES...]: the engine start and end as
-// the program makes them (IsamInit with the program's page stack, then
-// IsamExit) for page stacks of FRAMES frames (8 and 65535 by default), each
-// run R times (9 by default) in a fresh process. It prints the minimum and
-// median of the time of IsamInit, of IsamExit and of both, and the child's
-// peak resident memory as the kernel reports it to the parent through wait4
-// (from outside the child, so nothing of the parent's own peak is counted),
-// beside that of a child that starts no engine.
-// dovetal-bench-startup --child FRAMES is one such run (internal); FRAMES 0
-// starts no engine.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// bench_startup [--repeat R] [--program PATH]: the program (this build's, or
+// PATH) started in a pseudo-terminal
+// (80 x 25, TERM=xterm) on the demo host and on a host of 65,535 areas, with
+// the default page stack and with 8 frames; the time from exec to the first
+// paint and to the first full screen, and the resident memory at the full
+// screen and at its peak. Each case is started once unmeasured (the page
+// cache), then R times (10 by default); the table shows the fastest and the
+// median start, and the median memory figures.
+#include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/page_stack_size.h"
-#include "isam/engine.h"
+#include "startup/startup_hosts.h"
+#include "startup/startup_run.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr long kLargeHostAreas = 65535;
+constexpr double kDemoGoalMs = 10;
+constexpr double kLargeGoalMs = 50;
+constexpr long kResidentGoalKb = 10 * 1024;
 
-double MicrosecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-int RunChild(uint16_t frames) {
-  double init = 0, exit = 0;
-  unsigned built = 0;
-  if (frames != 0) {
-    Clock::time_point start = Clock::now();
-    app::StartEngine(frames);
-    init = MicrosecondsSince(start);
-    built = isam::frameCount;
-    if (!isam::IsamStatus.ok) return 1;
-    start = Clock::now();
-    isam::IsamExit();
-    exit = MicrosecondsSince(start);
-    if (!isam::IsamStatus.ok) return 1;
-  }
-  std::printf("RESULT %u %.3f %.3f\n", built, init, exit);
-  return 0;
-}
-
-struct Run {
-  unsigned frames = 0;
-  double init = 0, exit = 0;
-  long peakKilobytes = 0;
+struct Case {
+  const bench::StartupHost* host;
+  const char* hostName;
+  const char* pageStack;  // DOVETAL_PAGE_FRAMES, or nullptr for the default
 };
 
-// One run in a child process: this program again with --child.
-bool RunOnce(uint16_t frames, Run& run) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string framesText = std::to_string(frames);
-    execl("/proc/self/exe", "dovetal-bench-startup", "--child", framesText.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  FILE* output = child > 0 ? fdopen(fds[0], "r") : nullptr;
-  int fields = output == nullptr ? 0 : std::fscanf(output, "RESULT %u %lf %lf", &run.frames, &run.init, &run.exit);
-  if (output != nullptr) fclose(output);
-  else close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
-  run.peakKilobytes = usage.ru_maxrss;
-  return fields == 3 && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-template <typename Field>
-std::pair<double, double> MinAndMedian(std::vector<Run> runs, Field field) {
-  std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return field(a) < field(b); });
-  size_t n = runs.size();
-  double median = n % 2 == 1 ? field(runs[n / 2]) : (field(runs[n / 2 - 1]) + field(runs[n / 2])) / 2;
-  return {field(runs.front()), median};
+struct Figures {
+  double paintMin = 0, paintMedian = 0, screenMin = 0, screenMedian = 0;
+  long residentKb = 0, peakKb = 0;
+};
+
+bool Measure(const std::string& program, const Case& measured, int repeat, Figures& figures) {
+  std::vector<std::pair<std::string, std::string>> environment;
+  if (measured.pageStack) environment.emplace_back("DOVETAL_PAGE_FRAMES", measured.pageStack);
+  std::vector<double> paint, screen;
+  std::vector<long> resident, peak;
+  for (int run = 0; run <= repeat; ++run) {
+    bench::StartupRun started =
+        bench::RunToFullScreen(program, {measured.host->home}, environment, measured.host->listText);
+    if (!started.problem.empty()) {
+      std::fprintf(stderr, "bench_startup: %s host, page stack %s: %s\n", measured.hostName,
+                   measured.pageStack ? measured.pageStack : "default", started.problem.c_str());
+      return false;
+    }
+    if (run == 0) continue;  // the page cache is warm from here on
+    paint.push_back(started.firstPaintMs);
+    screen.push_back(started.fullScreenMs);
+    resident.push_back(started.residentKb);
+    peak.push_back(started.peakResidentKb);
+  }
+  figures = {*std::min_element(paint.begin(), paint.end()), Median(paint),
+             *std::min_element(screen.begin(), screen.end()), Median(screen), Median(resident), Median(peak)};
+  return true;
 }
+
+const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-    return RunChild(static_cast<uint16_t>(std::atoi(argv[2])));
-  int repeat = 9;
-  std::vector<uint16_t> sizes;
+  int repeat = 10;
+  std::string program = DOVETAL_BINARY;
   for (int i = 1; i < argc; ++i) {
-    const bool repeatOption = std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc;
-    const long value = std::strtol(argv[repeatOption ? ++i : i], nullptr, 10);
-    if (repeatOption ? value < 1 : value < 8 || value > 65535) {
-      std::fprintf(stderr, "usage: dovetal-bench-startup [--repeat R] [FRAMES...]   (8 <= FRAMES <= 65535)\n");
+    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+      program = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: bench_startup [--repeat R] [--program PATH]\n");
       return 2;
     }
-    if (repeatOption)
-      repeat = static_cast<int>(value);
-    else
-      sizes.push_back(static_cast<uint16_t>(value));
   }
-  if (sizes.empty()) sizes = {8, 65535};
-  sizes.insert(sizes.begin(), 0);
-  std::printf("engine start and end, %d runs each (min / median)\n", repeat);
-  std::printf("%8s %8s %21s %21s %21s %17s\n", "asked", "built", "IsamInit us", "IsamExit us", "both us",
-              "peak RSS KiB");
-  for (uint16_t frames : sizes) {
-    std::vector<Run> runs(static_cast<size_t>(repeat));
-    for (Run& run : runs)
-      if (!RunOnce(frames, run)) {
-        std::fprintf(stderr, "dovetal-bench-startup: the run with %u frames failed\n", frames);
-        return 1;
+  std::string work = std::filesystem::temp_directory_path().string() + "/dovetal-bench-startup.XXXXXX";
+  if (!mkdtemp(work.data())) {
+    std::perror("bench_startup: mkdtemp");
+    return 1;
+  }
+  bench::StartupHost demo, large;
+  std::string problem;
+  std::fprintf(stderr, "writing the demo host and a host of %ld areas in %s...\n", kLargeHostAreas, work.c_str());
+  bool made = bench::MakeDemoHost(DOVETAL_DEMO_HOST_BINARY, work + "/demo/", demo, problem) &&
+              bench::MakeLargeHost(DOVETAL_DEMO_HOST_BINARY, work + "/large/", kLargeHostAreas, large, problem);
+  int exitCode = 0;
+  if (!made) {
+    std::fprintf(stderr, "bench_startup: %s\n", problem.c_str());
+    exitCode = 1;
+  } else {
+    const Case cases[] = {{&demo, "demo", nullptr}, {&demo, "demo", "8"}, {&large, "large", nullptr}, {&large, "large", "8"}};
+    std::printf("%s\nstarted in a pseudo-terminal of 80 x 25, %d times each (after one unmeasured start)\n",
+                program.c_str(), repeat);
+    std::printf("a child's resident maximum carried over from its fork: at most %ld kB\n\n",
+                bench::CarriedOverKilobytes());
+    std::printf("%-6s %6s %-10s %21s %21s %14s %13s\n", "host", "areas", "page stack", "first paint ms",
+                "full screen ms", "resident kB", "peak kB");
+    std::printf("%-6s %6s %-10s %10s %10s %10s %10s %14s %13s\n", "", "", "frames", "min", "median", "min", "median",
+                "at the screen", "(wait4)");
+    Figures results[4];
+    for (int i = 0; i < 4 && exitCode == 0; ++i) {
+      std::fprintf(stderr, "the %s host, page stack %s...\n", cases[i].hostName,
+                   cases[i].pageStack ? cases[i].pageStack : "default");
+      if (!Measure(program, cases[i], repeat, results[i])) {
+        exitCode = 1;
+        break;
       }
-    auto init = MinAndMedian(runs, [](const Run& r) { return r.init; });
-    auto exit = MinAndMedian(runs, [](const Run& r) { return r.exit; });
-    auto both = MinAndMedian(runs, [](const Run& r) { return r.init + r.exit; });
-    auto peak = MinAndMedian(runs, [](const Run& r) { return static_cast<double>(r.peakKilobytes); });
-    std::printf("%8s %8u %10.1f /%9.1f %10.1f /%9.1f %10.1f /%9.1f %8.0f /%7.0f\n",
-                frames == 0 ? "none" : std::to_string(frames).c_str(), runs.front().frames, init.first, init.second,
-                exit.first, exit.second, both.first, both.second, peak.first, peak.second);
+      const Figures& f = results[i];
+      std::printf("%-6s %6ld %-10s %10.2f %10.2f %10.2f %10.2f %14ld %13ld\n", cases[i].hostName, cases[i].host->areas,
+                  cases[i].pageStack ? cases[i].pageStack : "default", f.paintMin, f.paintMedian, f.screenMin,
+                  f.screenMedian, f.residentKb, f.peakKb);
+    }
+    if (exitCode == 0) {
+      std::printf("\ngoals with the default page stack (median full screen):\n");
+      std::printf("  demo host at most %.0f ms: %s\n", kDemoGoalMs, Verdict(results[0].screenMedian <= kDemoGoalMs));
+      std::printf("  %ld areas at most %.0f ms: %s\n", kLargeHostAreas, kLargeGoalMs,
+                  Verdict(results[2].screenMedian <= kLargeGoalMs));
+      std::printf("  resident at the full screen at most %ld kB: %s\n", kResidentGoalKb,
+                  Verdict(std::max(results[0].residentKb, results[2].residentKb) <= kResidentGoalKb));
+    }
   }
-  return 0;
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
+  return exitCode;
 }

@@ -33,9 +33,9 @@ using Clock = std::chrono::steady_clock;
 // The engine (with the program's page stack) and ALLFILES as the program
 // starts them for the host in `dir`.
 bool StartAsProgram(const std::string& dir, uint16_t station) {
-  host::homeDir = dir;
+  host::programValues.homeDir = dir;
   host::ReadHostConfig();
-  isam::stationNumber = station;
+  isam::engineSettings.stationNumber = station;
   app::StartEngine(app::PageFramesWanted(), host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind);
   if (!isam::IsamStatus.ok || !isam::RecordBufferAlloc(512)) return false;
   filedb::OpenFileDatabase();
@@ -62,7 +62,7 @@ void MoveLastAreaFirst() {
   host::AreaNode& last = *host::areaTable.tail;
   host::UnlinkArea(host::areaTable, last);
   host::LinkAreaBefore(host::areaTable, last, *host::areaTable.head);
-  host::listChanged = true;
+  host::programValues.listChanged = true;
 }
 
 }  // namespace

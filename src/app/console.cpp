@@ -26,7 +26,7 @@ void ConsoleLine(std::string_view text) {
   ui::EndTerminal();
   // A line may carry host bytes (a path in the fault line): shown as glyphs,
   // never as control sequences; the home directory in it is Linux text.
-  std::string shown = ui::ConsoleTextWith(text, host::homeDir);
+  std::string shown = ui::ConsoleTextWith(text, host::programValues.homeDir);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -18,7 +18,7 @@ constexpr const char* kNewErrorLogName = "DOVETAL.ERR";
 
 void AppendToErrorLog(std::string_view message, std::string_view reason) {
   std::string text;
-  if (firstErrorOfRun) {
+  if (shellState.firstErrorOfRun) {
     text += std::string(78, '-') + "\r\n";
     text += std::string(host::kProgramTitle) + ", " + std::string(host::kCopyrightNotice) + "\r\n";
     text += "Date: " + ui::TodayText() + "\r\n";
@@ -29,7 +29,7 @@ void AppendToErrorLog(std::string_view message, std::string_view reason) {
   if (!reason.empty()) text.append(reason).append("\r\n");
 
   host::AppendTextFile(kErrorLogName, kNewErrorLogName, text);
-  firstErrorOfRun = false;
+  shellState.firstErrorOfRun = false;
 }
 
 std::string ErrorLogPath() { return platform::ShownPath(kErrorLogName); }

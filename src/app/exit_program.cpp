@@ -15,11 +15,11 @@ void ExitProgram() {
   isam::RecordBufferFree();
   isam::IsamExit();
   ui::RestoreCursor();
-  ui::SetAttribute(savedAttribute);
-  if (host::homeDir.empty()) SayNoHomeDirectory();
+  ui::SetAttribute(shellState.savedAttribute);
+  if (host::programValues.homeDir.empty()) SayNoHomeDirectory();
   for (const std::string& line : RunSummaryLines()) ConsoleLine(line);
   ConsoleLine("Thanks for using Dovetal v1.07!");
-  if (errorsOccurred) {
+  if (shellState.errorsOccurred) {
     ConsoleLine("");
     ConsoleLine("Non-fatal errors occurred!  See DOVETAL.ERR for error message!");
     ConsoleLine("");

@@ -46,10 +46,10 @@ int FaultHandler(const platform::RunTimeFault& fault) {
   isam::IsamExit();
   ConsoleLine("Dovetal ended by fault " + std::to_string(fault.number) + " at " + address + ".");
   ConsoleLine(reason);
-  if (!unloggedReport.empty()) {
+  if (!shellState.unloggedReport.empty()) {
     ConsoleLine("This error could not be written to DOVETAL.ERR:");
-    for (const std::string& line : unloggedReport) ConsoleLine("  " + line);
-    unloggedReport.clear();
+    for (const std::string& line : shellState.unloggedReport) ConsoleLine("  " + line);
+    shellState.unloggedReport.clear();
   }
   return exitCode;
 }

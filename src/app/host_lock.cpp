@@ -24,7 +24,7 @@ std::string HolderText(const platform::InstanceLock& lock) {
 
 // The first line of the refusal, the second one when there is one.
 std::string RefusalText(const platform::InstanceLock& lock, const std::string& lockFile, std::string& next) {
-  const std::string home = platform::ShownPath(host::homeDir);
+  const std::string home = platform::ShownPath(host::programValues.homeDir);
   const std::string cannot = "Dovetal cannot lock the host in " + home + ": ";
   switch (lock.outcome) {
     case platform::InstanceLockOutcome::kHeldElsewhere:
@@ -43,11 +43,12 @@ std::string RefusalText(const platform::InstanceLock& lock, const std::string& l
 }  // namespace
 
 void LockHostOrEnd() {
-  hostLock = platform::TakeInstanceLock(host::homeDir);
+  hostLock = platform::TakeInstanceLock(host::programValues.homeDir);
   if (hostLock.outcome == platform::InstanceLockOutcome::kHeld ||
       hostLock.outcome == platform::InstanceLockOutcome::kNoDirectory)
     return;
-  const std::string lockFile = platform::ShownPath(host::homeDir + std::string(platform::kInstanceLockName));
+  const std::string lockFile =
+      platform::ShownPath(host::programValues.homeDir + std::string(platform::kInstanceLockName));
   std::string next;
   ConsoleLine(RefusalText(hostLock, lockFile, next));
   if (!next.empty()) ConsoleLine(next);

@@ -9,7 +9,7 @@ namespace app {
 // written.
 constexpr int kHostInUseExitCode = 75;
 
-// Takes the lock of host::homeDir; when it is not to be had, prints why on
+// Takes the lock of host::programValues.homeDir; when it is not to be had, prints why on
 // the normal terminal and ends the program with kHostInUseExitCode. A home
 // directory that does not exist is let through: nothing of the host can be
 // read there, and the start-up says so as it always has.

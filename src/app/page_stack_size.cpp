@@ -35,9 +35,9 @@ uint16_t PageFramesWanted() {
 
 void StartEngine(uint16_t frames, uint8_t networkKind) {
   if (frames > kSmallestPageFrames) {
-    isam::pageFrameLimit = frames;
+    isam::engineSettings.pageFrameLimit = frames;
     isam::IsamInit(networkKind, kReserve, 0);
-    isam::pageFrameLimit = 0;
+    isam::engineSettings.pageFrameLimit = 0;
     if (isam::IsamStatus.ok || isam::IsamStatus.code != isam::kTooFewPageFrames) return;
   }
   isam::IsamInit(networkKind, kSmallPageStack, 0);

@@ -18,10 +18,11 @@
 #include "platform/error_report.h"
 #include "ui/ending_signals.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
-#include "undo/run_copies.h"
-#include "undo/run_files.h"
+#include "runs/run_copies.h"
+#include "runs/run_files.h"
 
 namespace app {
 
@@ -29,7 +30,7 @@ namespace {
 
 std::vector<std::string> RunFilePaths() {
   std::vector<std::string> paths;
-  for (const undo::RunFile& file : undo::FilesOfARun()) paths.push_back(file.path);
+  for (const runs::RunFile& file : runs::FilesOfARun()) paths.push_back(file.path);
   return paths;
 }
 
@@ -37,8 +38,7 @@ std::vector<std::string> RunFilePaths() {
 // line comes back when the retry ends.
 void OfferWayOut(bool shown) {
   if (!shown) return RewriteStandbyLine();
-  WriteStatusLine(" Waiting for another station's lock: ESC gives the run up, the host put back",
-                  kStandbyAttribute);
+  WriteStatusLine(" Waiting for another station's lock: ESC gives the run up, the host put back", ui::kBarStandby);
 }
 
 // The way out is open from the first lock of the run to its end, however it
@@ -56,22 +56,23 @@ struct WayOutArmed {
 // a fatal report, so it does not return.
 void StopBeforeTheHostFiles(const std::string& whyNot) {
   filedb::CloseFileDatabase();
-  const undo::StoppedRun stopped = undo::PutBackStoppedRun();
-  closingNotes.push_back("Processing stopped before any host file was written: " + whyNot + ".");
+  const runs::StoppedRun stopped = runs::PutBackStoppedRun();
+  shellState.closingNotes.push_back("Processing stopped before any host file was written: " + whyNot + ".");
   if (!stopped.databaseLeftText.empty()) {
-    closingNotes.push_back(stopped.databaseLeftText);
+    shellState.closingNotes.push_back(stopped.databaseLeftText);
     platform::ReportError("The run was stopped: ALLFILES is left as it is", true, "Reason: " + whyNot);
   }
-  closingNotes.push_back("Every file is as it was before the run" +
-                         (stopped.putBack.empty() ? std::string(".") : " (put back: " + stopped.putBack + ")."));
+  shellState.closingNotes.push_back(
+      "Every file is as it was before the run" +
+      (stopped.putBack.empty() ? std::string(".") : " (put back: " + stopped.putBack + ")."));
   platform::ReportError("The run was stopped: every file is as before it", true, "Reason: " + whyNot);
 }
 
 void ShowCompletionDialog() {
   if (!host::OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
-  ui::WriteCentered(2, "Process is complete!", host::kStatusAttribute);
-  ui::WriteCentered(4, "Press any key...", host::kStatusAttribute);
+  ui::WriteCentered(2, "Process is complete!", ui::kNormalText);
+  ui::WriteCentered(4, "Press any key...", ui::kNormalText);
   ui::ReadKey();
   host::CloseStatusWindow();
 }
@@ -81,7 +82,7 @@ void ShowCompletionDialog() {
 void ProcessChanges() {
   SignalsHeld signalsHeld(" Standby....Processing Changes!");
   WayOutArmed wayOut;
-  host::startTime = ui::NowText();
+  host::programValues.startTime = ui::NowText();
   // Every file the steps write is checked before the first of them writes.
   host::CheckHostFilesBeforeWriting(RunFilePaths());
   // A host without ALLFILES gets it now, empty, as the operator agreed in
@@ -89,29 +90,29 @@ void ProcessChanges() {
   if (filedb::fileDbMissing) filedb::OpenFileDatabase();
   // Then every file they may change is copied, so the run can be undone
   // whatever stops it (run_copies.h).
-  undo::SaveRunCopies();
+  runs::SaveRunCopies();
   // The file database first, then the host files, then the log: each step
   // works from the area table as the editor left it. The host files are
   // written only once every file record the pass had to change is changed.
   const filedb::PassOutcome pass = filedb::UpdateFileDatabase();
   if (!pass.finished) StopBeforeTheHostFiles(pass.whyNot);
-  undo::NoteFileDatabaseLeft();
+  runs::NoteFileDatabaseLeft();
   host::RewriteFileAreas();
   host::RewriteConferenceAccess();
   host::UpdateAreaCounts();
   host::RewriteSecurityLevels();
-  host::finishTime = ui::NowText();
+  host::programValues.finishTime = ui::NowText();
   // One entry: the run record keeps the hash of exactly what the log gets.
   const std::string logEntry = host::RunsActionLogEntry();
-  undo::NoteActionLogEntry(logEntry);
+  runs::NoteActionLogEntry(logEntry);
   host::WriteActionLog(logEntry);
-  undo::FinishRunRecord();
+  runs::FinishRunRecord();
   // The run is complete: the dialog waits for a key, and a held signal ends
   // the program without it.
   ui::StopHoldingEndingSignals();
   if (!ui::HeldSignal()) ShowCompletionDialog();
-  WriteStatusLine("", kStatusLineAttribute);
-  changesProcessed = true;
+  WriteStatusLine("", ui::kBarKey);
+  shellState.changesProcessed = true;
 }
 
 }  // namespace app

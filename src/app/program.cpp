@@ -40,9 +40,8 @@ constexpr uint16_t kRecordBufferBytes = 512;
 void SetUpMemory() {
   const bool shared = host::MultiUser();
   const uint16_t station = shared ? StationNumberSetting() : 1;
-  isam::stationNumber = station;
+  isam::engineSettings.stationNumber = station;
   StartEngine(PageFramesWanted(), shared ? isam::kFileSharingKind : isam::kSingleUserKind);
-  isam::stationNumber = station;
   if (!isam::IsamStatus.ok && isam::IsamStatus.code == isam::kNetworkStartFailed) {
     ConsoleLine("Unable to lock the shared file database: this system grants no byte-range locks " +
                 std::to_string(isam::IsamStatus.code));
@@ -60,18 +59,18 @@ void SetUpMemory() {
 
 [[noreturn]] void RunPhases(int argc, char** argv) {
   ui::InitScreen();
-  savedAttribute = ui::CurrentAttribute();
+  shellState.savedAttribute = ui::CurrentAttribute();
   // Data files are always opened shared (read/write, deny none) by the file
   // layer, and the pick list is two columns numbered across: nothing to set.
   ui::HideCursor();
   editor::DrawMainScreen();
   editor::RegisterEditorKeys();
   platform::InstallErrorHandler(ReportError);
-  errorsOccurred = false;
-  firstErrorOfRun = true;
+  shellState.errorsOccurred = false;
+  shellState.firstErrorOfRun = true;
 
-  host::homeDir = ChooseHomeDir(argc, argv);
-  if (host::homeDir.empty()) ExitProgram();
+  host::programValues.homeDir = ChooseHomeDir(argc, argv);
+  if (host::programValues.homeDir.empty()) ExitProgram();
   // A second Dovetal on the host would undo this one's work (or this one
   // its): refused before the run record, the host files or ALLFILES are
   // looked at, for --undo too.
@@ -91,8 +90,8 @@ void SetUpMemory() {
   ui::SetTooSmallQuit(ExitProgram, editor::SomethingToLose);
   bool process = editor::RunEditor();
   ui::SetTooSmallQuit(nullptr, nullptr);
-  nothingToProcess = process && !host::listChanged;
-  if (process && host::listChanged) ProcessChanges();
+  shellState.nothingToProcess = process && !host::programValues.listChanged;
+  if (process && host::programValues.listChanged) ProcessChanges();
   ExitProgram();
 }
 
@@ -123,7 +122,7 @@ std::string CannotStartMessage(ui::TerminalStart start) {
 
 int RunShell(int argc, char** argv) {
   int exitCode = ExitCodeOfRun(argc, argv);
-  for (const std::string& line : closingNotes) ConsoleLine(line);
+  for (const std::string& line : shellState.closingNotes) ConsoleLine(line);
   UnlockHost();
   // A signal held while the changes were processed ends the program now,
   // whichever way the run ended.

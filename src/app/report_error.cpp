@@ -10,14 +10,12 @@
 #include "isam/engine.h"
 #include "ui/key_source.h"
 #include "ui/linux_text.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace app {
 
 namespace {
-
-constexpr uint8_t kErrorFrameAttribute = 0x4E;  // yellow on red
-constexpr uint8_t kErrorTextAttribute = 0x4F;   // white on red
 
 // The window of a message that fits: columns 11 to 69, rows 9 to 15, the
 // message on its row 2, the reason on row 3, "Press any key" on row 4.
@@ -41,8 +39,8 @@ std::vector<std::string> WindowLines(const std::string& text) {
 
 void ShowErrorWindow(std::string_view message, std::string_view reason) {
   // The home directory in them is Linux text.
-  std::vector<std::string> lines = WindowLines(ui::ScreenTextWith(message, host::homeDir));
-  const std::vector<std::string> reasonLines = WindowLines(ui::ScreenTextWith(reason, host::homeDir));
+  std::vector<std::string> lines = WindowLines(ui::ScreenTextWith(message, host::programValues.homeDir));
+  const std::vector<std::string> reasonLines = WindowLines(ui::ScreenTextWith(reason, host::programValues.homeDir));
   lines.insert(lines.end(), reasonLines.begin(), reasonLines.end());
   // A message too long for its row grows the window about the same middle
   // row, as far as the screen goes.
@@ -51,14 +49,14 @@ void ShowErrorWindow(std::string_view message, std::string_view reason) {
   ui::SetGrowing(true);
   const int bottom = top + (kErrorBottom - kErrorTop) + extraRows;
   bool opened = ui::OpenWindow(
-      {kErrorLeft, top, kErrorRight, bottom, true, kErrorFrameAttribute, kErrorFrameAttribute, kErrorTextAttribute,
+      {kErrorLeft, top, kErrorRight, bottom, true, ui::kAlertMessage, ui::kAlertMessage, ui::kAlertText,
        " Error! "});
   ui::SetGrowing(false);
   if (!opened) return;  // no memory for the window: the report still ends the program
   const int pressRow = 4 + extraRows;
   for (int row = 2; row < pressRow; ++row)
-    ui::WriteCentered(row, lines[static_cast<size_t>(row - 2)], kErrorTextAttribute);
-  ui::WriteCentered(pressRow, "Press any key to continue..", kErrorTextAttribute);
+    ui::WriteCentered(row, lines[static_cast<size_t>(row - 2)], ui::kAlertText);
+  ui::WriteCentered(pressRow, "Press any key to continue..", ui::kAlertText);
   ui::ReadKey();
   ui::CloseWindow();
 }
@@ -66,14 +64,14 @@ void ShowErrorWindow(std::string_view message, std::string_view reason) {
 }  // namespace
 
 void ReportError(std::string_view message, bool fatal, std::string_view reason) {
-  errorsOccurred = true;
-  unloggedReport = {std::string(message)};
-  if (!reason.empty()) unloggedReport.emplace_back(reason);
+  shellState.errorsOccurred = true;
+  shellState.unloggedReport = {std::string(message)};
+  if (!reason.empty()) shellState.unloggedReport.emplace_back(reason);
   AppendToErrorLog(message, reason);
-  unloggedReport.clear();
+  shellState.unloggedReport.clear();
   if (!fatal) return;
   ShowErrorWindow(message, reason);
-  ui::SetAttribute(savedAttribute);
+  ui::SetAttribute(shellState.savedAttribute);
   ConsoleLine("");
   ConsoleLine("See DOVETAL.ERR for error message!");
   ConsoleLine("");

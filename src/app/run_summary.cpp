@@ -6,7 +6,7 @@
 #include "host/action_log.h"
 #include "host/area_table.h"
 #include "platform/host_path.h"
-#include "undo/run_files.h"
+#include "runs/run_files.h"
 
 namespace app {
 
@@ -19,8 +19,8 @@ std::string Areas(int count) { return std::to_string(count) + (count == 1 ? " ar
 std::vector<std::string> RunSummaryLines() {
   // F10 with nothing changed ends as quitting does: said, so that nobody
   // wonders whether anything was processed.
-  if (nothingToProcess) return {"Nothing to process: no area was moved, deleted or cleared."};
-  if (!changesProcessed) return {};
+  if (shellState.nothingToProcess) return {"Nothing to process: no area was moved, deleted or cleared."};
+  if (!shellState.changesProcessed) return {};
   host::AreaChanges changes = host::CountAreaChanges(host::areaTable);
   std::vector<std::string> lines;
   lines.push_back("Processed: " + Areas(changes.deleted) + " deleted, " + Areas(changes.cleared) + " cleared, " +
@@ -31,7 +31,7 @@ std::vector<std::string> RunSummaryLines() {
     lines.push_back("The action log was not written (no memory for its status window).");
   else
     lines.push_back("Action log: " + platform::ShownPath(host::actionLogWritten));
-  lines.push_back("Copies for dovetal --undo: " + platform::ShownPath(undo::RunDirectory()));
+  lines.push_back("Copies for dovetal --undo: " + platform::ShownPath(runs::RunDirectory()));
   return lines;
 }
 

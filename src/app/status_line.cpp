@@ -4,6 +4,7 @@
 
 #include "ui/ending_signals.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -15,7 +16,7 @@ std::string standby;  // the status line of the work that holds the signals
 
 void ShowHeldSignal(int signalNumber) {
   WriteStatusLine(standby + "  " + ui::EndingSignalName(signalNumber) + " received: ending once they are done.",
-                  kStandbyAttribute);
+                  ui::kBarStandby);
 }
 
 }  // namespace
@@ -29,14 +30,14 @@ void RewriteStandbyLine() {
   if (const int signalNumber = ui::HeldSignal())
     ShowHeldSignal(signalNumber);
   else
-    WriteStatusLine(standby, kStandbyAttribute);
+    WriteStatusLine(standby, ui::kBarStandby);
 }
 
 SignalsHeld::SignalsHeld(std::string standbyText) {
   standby = std::move(standbyText);
   ui::SetHeldSignalNotice(ShowHeldSignal);
   ui::HoldEndingSignals();
-  WriteStatusLine(standby, kStandbyAttribute);
+  WriteStatusLine(standby, ui::kBarStandby);
   ui::ShowScreen();
 }
 

@@ -7,9 +7,6 @@
 
 namespace app {
 
-constexpr uint8_t kStandbyAttribute = 0xB4;     // blinking red on cyan
-constexpr uint8_t kStatusLineAttribute = 0x34;  // red on cyan
-
 // Row 25 of the screen, whatever window is open.
 void WriteStatusLine(std::string_view text, uint8_t attribute);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Putting the host back from the copies of a processing run (undo/): at
+// Putting the host back from the copies of a processing run (runs/): at
 // start-up after a run that did not finish, and on the operator's request
 // with --undo.
 namespace app {

@@ -3,6 +3,7 @@
 #include "editor/editor_items.h"
 #include "filedb/upper_case.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace editor {
@@ -10,30 +11,28 @@ namespace editor {
 namespace {
 
 // Row 25 in the key bar's colours while the search line is open.
-constexpr uint8_t kLineAttribute = 0x30;  // black on cyan
-constexpr uint8_t kKeyAttribute = 0x34;   // red on cyan
-const ui::WindowSpec kSearchLine{1, 25, 80, 25, false, kLineAttribute, kLineAttribute, kLineAttribute, ""};
+const ui::WindowSpec kSearchLine{1, 25, 80, 25, false, ui::kBarText, ui::kBarText, ui::kBarText, ""};
 constexpr int kTextColumn = 13;      // after " Find area: "
 constexpr size_t kLongestText = 30;  // an area name's most
 constexpr int kHintColumn = 58;
 
 std::string searched;  // the text of the last search; empty: none yet
 
-void WriteLabel() { ui::WriteAt(2, 1, "Find area:", kKeyAttribute); }
+void WriteLabel() { ui::WriteAt(2, 1, "Find area:", ui::kBarKey); }
 
 // The text typed on the open search line; empty when ESC cancels it or
 // Enter comes before anything was typed.
 std::string AskText() {
   WriteLabel();
-  ui::WriteAt(kHintColumn, 1, "Enter", kKeyAttribute);
-  ui::WriteAt(kHintColumn + 5, 1, "-Find  ", kLineAttribute);
-  ui::WriteAt(kHintColumn + 12, 1, "ESC", kKeyAttribute);
-  ui::WriteAt(kHintColumn + 15, 1, "-Cancel", kLineAttribute);
+  ui::WriteAt(kHintColumn, 1, "Enter", ui::kBarKey);
+  ui::WriteAt(kHintColumn + 5, 1, "-Find  ", ui::kBarText);
+  ui::WriteAt(kHintColumn + 12, 1, "ESC", ui::kBarKey);
+  ui::WriteAt(kHintColumn + 15, 1, "-Cancel", ui::kBarText);
   ui::RestoreCursor();
   std::string text;
   for (;;) {
-    ui::WriteAt(kTextColumn, 1, std::string(kLongestText + 1, ' '), kLineAttribute);
-    ui::WriteAt(kTextColumn, 1, text, kLineAttribute);
+    ui::WriteAt(kTextColumn, 1, std::string(kLongestText + 1, ' '), ui::kBarText);
+    ui::WriteAt(kTextColumn, 1, text, ui::kBarText);
     ui::GotoXY(kTextColumn + static_cast<int>(text.size()), 1);
     const ui::Key key = ui::ReadKey();
     if (key == ui::kKeyEnter) break;
@@ -61,8 +60,8 @@ void FindFrom(ui::PickList& list, int from) {
   }
   if (!ui::OpenWindow(kSearchLine)) return;
   WriteLabel();
-  ui::WriteAt(kTextColumn, 1, "no area matches \"" + searched + "\"", kLineAttribute);
-  ui::WriteAt(kHintColumn + 6, 1, "Press any key", kLineAttribute);
+  ui::WriteAt(kTextColumn, 1, "no area matches \"" + searched + "\"", ui::kBarText);
+  ui::WriteAt(kHintColumn + 6, 1, "Press any key", ui::kBarText);
   ui::ReadKey();
   ui::CloseWindow();
 }
@@ -75,7 +74,7 @@ int FindArea(std::string_view text, int from) {
   const std::string wanted = filedb::UpperCase(text);
   const host::AreaNode* area = ItemArea(from);
   for (int step = 0, item = from; step < count; ++step) {
-    if (filedb::UpperCase(area->name).find(wanted) != std::string::npos) return item;
+    if (filedb::UpperCase(host::AreaName(*area)).find(wanted) != std::string::npos) return item;
     if (++item > count) {
       item = 1;
       area = host::areaTable.head;

@@ -18,7 +18,7 @@
 #include "ui/linux_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
-#include "undo/files_outside_home.h"
+#include "runs/files_outside_home.h"
 
 namespace editor {
 
@@ -41,7 +41,7 @@ enum Command {
 
 // The whole screen between the title and the key bar: 78 x 21 inside, two
 // items of 39 columns per row, 42 items a page.
-const ui::WindowSpec kListWindow{1, 2, 80, 24, true, 0x1F, 0x1F, 0x2F, ""};
+const ui::WindowSpec kListWindow = ui::FramedWindow(1, 2, 80, 24);
 
 // ESC: true when the editor is to end without processing. Asks first when
 // something is tagged or changed.
@@ -50,7 +50,7 @@ bool Quits() { return !SomethingToLose() || ExitRequested(); }
 // The directory MAKEWILD.DAT names for ALLFILES: host text, but for the home
 // directory in it.
 std::string DatabaseDirOnScreen() {
-  return ui::ScreenTextWith(platform::ShownPath(host::DatabaseDir()), platform::ShownPath(host::homeDir));
+  return ui::ScreenTextWith(platform::ShownPath(host::DatabaseDir()), platform::ShownPath(host::programValues.homeDir));
 }
 
 // F10 with changes writes where MAKEWILD.DAT points and creates a missing
@@ -58,16 +58,16 @@ std::string DatabaseDirOnScreen() {
 // first; a directory the operator did not mean is better refused before the
 // question of what to make in it.
 bool ProcessingAgreed() {
-  if (!host::listChanged) return true;
-  std::vector<std::string> outside = undo::FilesOutsideHome();
-  for (std::string& path : outside) path = ui::ScreenTextWith(path, platform::ShownPath(host::homeDir));
+  if (!host::programValues.listChanged) return true;
+  std::vector<std::string> outside = runs::FilesOutsideHome();
+  for (std::string& path : outside) path = ui::ScreenTextWith(path, platform::ShownPath(host::programValues.homeDir));
   if (!outside.empty() && !WriteOutsideRequested(outside)) return false;
   return !filedb::fileDbMissing || CreateRequested(DatabaseDirOnScreen());
 }
 
 }  // namespace
 
-bool SomethingToLose() { return tagList.count != 0 || host::listChanged; }
+bool SomethingToLose() { return tagList.count != 0 || host::programValues.listChanged; }
 
 void RegisterEditorKeys() {
   ui::BindPickKey(ui::kKeySpace, kTag);
@@ -92,7 +92,7 @@ void RegisterEditorKeys() {
 
 bool RunEditor() {
   ShowMemoryFigure();
-  host::listChanged = false;
+  host::programValues.listChanged = false;
   EmptyTagList();
   ForgetItemPosition();
   ForgetSearch();

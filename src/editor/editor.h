@@ -1,7 +1,7 @@
 #pragma once
 // The area editor: the main screen and the one interactive loop of the
 // program. It reorders host::areaTable and sets its flags and
-// host::listChanged; it writes nothing to disk.
+// host::programValues.listChanged; it writes nothing to disk.
 //
 // Keys in the list: Space tag/untag, Alt-I insert the tagged areas before the
 // current one, Alt-A after it, Alt-D delete mark, Alt-C clear mark, F10

@@ -28,7 +28,7 @@ void ToggleMark(ui::PickList& list, bool host::AreaNode::*mark, bool host::AreaN
   }
   area->*mark = true;
   area->*other = false;
-  host::listChanged = true;
+  host::programValues.listChanged = true;
   if (area->tagged) RemoveTag(*area);
   else MoveOn(list);
 }
@@ -63,7 +63,7 @@ host::AreaNode* InsertTarget(const ui::PickList& list) {
     ShowNothingTaggedError();
     return nullptr;
   }
-  host::listChanged = true;
+  host::programValues.listChanged = true;
   host::AreaNode* target = ItemArea(list.current);
   if (!target) return nullptr;
   if (target->tagged) {

@@ -25,7 +25,7 @@ host::AreaNode* Walk(host::AreaNode* from, int steps) {
 
 }  // namespace
 
-int ItemCount() { return std::clamp(host::areaCount, 0, host::areaTable.count); }
+int ItemCount() { return std::clamp(host::programValues.areaCount, 0, host::areaTable.count); }
 
 host::AreaNode* ItemArea(int item) {
   const host::AreaTable& table = host::areaTable;
@@ -58,7 +58,7 @@ std::string ItemText(int item) {
   else if (area->cleared) prefix = "(*C)";
   else if (int position = TagPosition(*area)) prefix.replace(1, 2, ui::PadLeft(ui::NumberText(position), 2));
   std::string text = prefix + ui::PadLeft(ui::NumberText(item) + ". ", 5);
-  if (!area->cleared) text += area->name;
+  if (!area->cleared) text += host::AreaName(*area);
   return text;
 }
 

@@ -10,7 +10,7 @@ namespace editor {
 namespace {
 
 // 68 x 20 inside, over the middle of the list.
-const ui::WindowSpec kHelpWindow{6, 2, 75, 23, true, 0x1F, 0x1F, 0x2F, " Keys "};
+const ui::WindowSpec kHelpWindow = ui::FramedWindow(6, 2, 75, 23, " Keys ");
 
 const std::vector<std::string> kHelpLines = {
     "",

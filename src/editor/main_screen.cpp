@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/editor.h"
 #include "host/program_identity.h"
 #include "platform/free_memory.h"
-#include "editor/editor.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -11,9 +12,6 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t kBackgroundAttribute = 0x1F;  // white on blue
-constexpr uint8_t kBarAttribute = 0x30;         // black on cyan
-constexpr uint8_t kBarKeyAttribute = 0x34;      // red on cyan
 constexpr uint8_t kHatchCharacter = 177;
 constexpr uint64_t kLargestMemoryFigure = 9999;  // kB: " Memory: 9999k " ends in column 80
 
@@ -37,22 +35,22 @@ void ClearRow(int row, uint8_t attribute) {
 
 void DrawMainScreen() {
   ui::SetShadow(true);
-  ui::SetAttribute(kBackgroundAttribute);
+  ui::SetAttribute(ui::kNormalText);
   ui::SetClearCharacter(kHatchCharacter);
   ui::ClearWindow();
   ui::SetClearCharacter(' ');
 
-  ClearRow(1, kBarAttribute);
+  ClearRow(1, ui::kBarText);
   std::string title(" ");
   title.append(host::kProgramTitle).append(", ").append(host::kCopyrightNotice);
   ui::WriteText(title);
 
-  ClearRow(25, kBarAttribute);
+  ClearRow(25, ui::kBarText);
   int column = 3;
   for (const BarEntry& entry : kKeyBar) {
-    ui::WriteAbsolute(column, 25, entry.key, kBarKeyAttribute);
+    ui::WriteAbsolute(column, 25, entry.key, ui::kBarKey);
     column += static_cast<int>(std::string(entry.key).size());
-    ui::WriteAbsolute(column, 25, entry.meaning, kBarAttribute);
+    ui::WriteAbsolute(column, 25, entry.meaning, ui::kBarText);
     column += static_cast<int>(std::string(entry.meaning).size());
   }
   shownFigureWidth = 0;
@@ -64,7 +62,7 @@ void ShowMemoryFigure() {
   std::string figure = " Memory: " + ui::NumberText(static_cast<long>(kilobytes)) + "k ";
   std::string shown = ui::PadRight(figure, shownFigureWidth);
   shownFigureWidth = figure.size();
-  ui::WriteAbsolute(66, 24, shown, kBackgroundAttribute);
+  ui::WriteAbsolute(66, 24, shown, ui::kNormalText);
 }
 
 }  // namespace editor

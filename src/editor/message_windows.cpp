@@ -5,21 +5,19 @@
 #include <string_view>
 
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace editor {
 
 namespace {
 
-constexpr uint8_t kMessageAttribute = 0x4E;  // yellow on red
-constexpr uint8_t kTitleAttribute = 0x4F;    // white on red
-
 // The lines are written from the window's first row; the first is empty.
 void ShowMessage(const char* title, std::initializer_list<std::string_view> lines) {
   ui::SetGrowing(false);
-  if (!ui::OpenWindow({3, 8, 77, 17, true, kMessageAttribute, kMessageAttribute, kTitleAttribute, title})) return;
+  if (!ui::OpenWindow({3, 8, 77, 17, true, ui::kAlertMessage, ui::kAlertMessage, ui::kAlertText, title})) return;
   int row = 2;
-  for (std::string_view line : lines) ui::WriteAt(1, row++, line, kMessageAttribute);
+  for (std::string_view line : lines) ui::WriteAt(1, row++, line, ui::kAlertMessage);
   ui::ReadKey();
   ui::CloseWindow();
 }

@@ -13,15 +13,15 @@
 #include "ui/linux_text.h"
 #include "ui/text.h"
 #include "ui/text_window.h"
-#include "undo/files_outside_home.h"
-#include "undo/run_files.h"
+#include "runs/files_outside_home.h"
+#include "runs/run_files.h"
 
 namespace editor {
 
 namespace {
 
 // 74 x 19 inside, over the list window.
-const ui::WindowSpec kPreviewWindow{3, 3, 78, 23, true, 0x1F, 0x1F, 0x2F, " Preview: what F10 will do "};
+const ui::WindowSpec kPreviewWindow = ui::FramedWindow(3, 3, 78, 23, " Preview: what F10 will do ");
 
 constexpr const char* kColumnHeads = "     Old    New  Name";
 constexpr const char* kCountHead = "File records";
@@ -68,7 +68,7 @@ void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::st
     int newNumber = newNumbers[area->oldNumber];
     std::string newText = newNumber == 0 ? "-" : ui::NumberText(newNumber);
     // Right-aligned under the column heads.
-    std::string row = ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + area->name;
+    std::string row = ui::PadLeft(ui::NumberText(area->oldNumber), 8) + ui::PadLeft(newText, 7) + "  " + std::string(host::AreaName(*area));
     if (!counted) {
       rows.push_back(std::move(row));
       continue;
@@ -94,11 +94,11 @@ void AreaSection(Lines& lines, const std::vector<int>& newNumbers, const std::st
 void FileEntry(Lines& lines, const std::string& what, const std::string& hostPath, bool namedByMakewild) {
   lines.Wrapped("   " + what, 5);
   const std::string shown = platform::ShownPath(hostPath);
-  const std::string shownHome = platform::ShownPath(host::homeDir);
+  const std::string shownHome = platform::ShownPath(host::programValues.homeDir);
   const std::string onScreen = namedByMakewild ? ui::ScreenTextWith(shown, shownHome) : ui::LinuxTextForScreen(shown);
   size_t room = static_cast<size_t>(lines.width) - 5;
   for (size_t start = 0; start < onScreen.size(); start += room) lines.Add("     " + onScreen.substr(start, room));
-  if (namedByMakewild && undo::OutsideHome(hostPath)) lines.Add(kOutsideHome);
+  if (namedByMakewild && runs::OutsideHome(hostPath)) lines.Add(kOutsideHome);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void FileEntry(Lines& lines, const std::string& what, const std::string& hostPat
 std::vector<std::string> PreviewLines(int width) {
   Lines lines{width, {}};
   lines.Add("");
-  if (!host::listChanged) {
+  if (!host::programValues.listChanged) {
     lines.Wrapped(" Nothing has been changed: F10 now ends Dovetal without writing anything.", 1);
     return lines.text;
   }
@@ -119,7 +119,7 @@ std::vector<std::string> PreviewLines(int width) {
   AreaSection(lines, newNumbers, "Areas to renumber", "the area keeps its file records under the new number",
               [&](const host::AreaNode& area) { return host::Renumbered(area, newNumbers); });
 
-  const std::string& home = host::homeDir;
+  const std::string& home = host::programValues.homeDir;
   lines.Add("");
   lines.Wrapped(" Files F10 will write (home directory " + ui::LinuxTextForScreen(platform::ShownPath(home)) + "):", 2);
   FileEntry(lines, "the file database ALLFILES, with its .IX and .DIA files", filedb::FileDatabaseName() + ".DAT",
@@ -133,7 +133,7 @@ std::vector<std::string> PreviewLines(int width) {
   FileEntry(lines, "NODEINFO.DAT (the number of file records)", host::NodeinfoDir() + "NODEINFO.DAT", true);
   FileEntry(lines, "SECLEVEL.DAT", home + "SECLEVEL.DAT", false);
   FileEntry(lines, "DOVETAL.RUN, copies of these files as they are now (dovetal --undo puts them back)",
-            undo::RunDirectory(), false);
+            runs::RunDirectory(), false);
   FileEntry(lines, "DOVETAL.LOG, the action log", host::ActionLogPath(), false);
   FileEntry(lines, "DOVETAL.ERR, only when an error is reported", "DOVETAL.ERR", false);
   return lines.text;

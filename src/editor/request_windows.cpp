@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/palette.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
 
@@ -10,8 +11,6 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t kRequestAttribute = 0x4F;  // white on red
-constexpr uint8_t kWarningAttribute = 0x4E;  // yellow on red
 // The wide requests, columns 5 to 76: 70 columns inside, a line of 66 with
 // its margins.
 constexpr size_t kRoom = 66;
@@ -25,14 +24,14 @@ bool AskInRequestWindow(int left, int right, const char* title, const std::vecto
   const int top = std::max(2, std::min(9, 23 - (promptRow + 2)));
   ui::SetGrowing(true);
   bool opened = ui::OpenWindow(
-      {left, top, right, top + 2 + promptRow, true, kRequestAttribute, kRequestAttribute, kRequestAttribute, title});
+      {left, top, right, top + 2 + promptRow, true, ui::kAlertText, ui::kAlertText, ui::kAlertText, title});
   if (!opened) {
     ui::SetGrowing(false);
     return false;
   }
   int row = 2;
-  for (const std::string& line : warning) ui::WriteCentered(row++, line, kWarningAttribute);
-  bool yes = ui::AskYesNo(prompt, 2, promptRow, kRequestAttribute, 'N');
+  for (const std::string& line : warning) ui::WriteCentered(row++, line, ui::kAlertMessage);
+  bool yes = ui::AskYesNo(prompt, 2, promptRow, ui::kAlertText, 'N');
   ui::CloseWindow();
   ui::SetGrowing(false);
   return yes;

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kMessageColumn = 65;  // row 1, columns 65 to 80
 constexpr int kMessageRow = 1;
-constexpr uint8_t kMessageAttribute = 0x1F;
 constexpr int kLeastPauseMs = 500;
 constexpr uint32_t kPauseSpreadMs = 500;
 
@@ -52,7 +52,7 @@ bool LockRetry(bool conflict) {
     retryShown = true;
     NoteRetryMessage(true);
   }
-  ui::WriteAbsolute(kMessageColumn, kMessageRow, "Lock retry #" + ui::NumberText(retryCount), kMessageAttribute);
+  ui::WriteAbsolute(kMessageColumn, kMessageRow, "Lock retry #" + ui::NumberText(retryCount), ui::kNormalText);
   ui::ShowScreen();
   ++retryCount;
   platform::Delay(kLeastPauseMs + static_cast<int>(platform::RandomBelow(kPauseSpreadMs)));

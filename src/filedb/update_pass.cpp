@@ -13,6 +13,7 @@
 #include "host/status_window.h"
 #include "isam/engine.h"
 #include "ui/key_source.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -23,8 +24,6 @@ uint32_t filesRenumbered = 0;
 
 namespace {
 
-constexpr uint8_t kTextAttribute = 0x1F;
-constexpr uint8_t kLetterAttribute = 0x1E;
 constexpr int kLabelColumn = 7;
 constexpr char kMarker = '\x01';
 
@@ -58,18 +57,18 @@ std::vector<AreaFate> AreaFates() {
   return fates;
 }
 
-void WriteLine(int row, const std::string& text) { ui::WriteAt(kLabelColumn, row, text, kTextAttribute); }
+void WriteLine(int row, const std::string& text) { ui::WriteAt(kLabelColumn, row, text, ui::kNormalText); }
 
 void ShowProgress(long recordNumber, const FileRecord& record) {
-  long percent = ProgressPercent(recordNumber, host::fileCount);
+  long percent = ProgressPercent(recordNumber, host::programValues.fileCount);
   std::string text = percent >= 0 ? std::to_string(percent) + "% Done " : std::to_string(recordNumber) + " Done ";
-  ui::WriteRightAligned(5, text, kTextAttribute);
+  ui::WriteRightAligned(5, text, ui::kNormalText);
   WriteLine(2, "Scanning: " + ui::PadRight(FileName(record), 12));
 }
 
 void ShowRemoval(const FileRecord& record, char letter) {
   std::string text = "Last Pro: " + ui::PadRight(FileName(record), 12) + " (" + kMarker + letter + kMarker + ")";
-  ui::WriteMarked(kLabelColumn, 3, text, kTextAttribute, kLetterAttribute, kMarker);
+  ui::WriteMarked(kLabelColumn, 3, text, ui::kNormalText, ui::kNormalMarked, kMarker);
   WriteLine(4, "Old Area: " + ui::PadRight(std::to_string(AreaNumber(record)), 3));
   WriteLine(5, "New Area:    ");
 }
@@ -202,7 +201,7 @@ PassOutcome UpdateFileDatabase() {
 
   CloseFileDatabase();
   host::CloseStatusWindow();
-  host::fileCount = visited - 1;
+  host::programValues.fileCount = visited - 1;
   return {whyNot.empty(), whyNot};
 }
 

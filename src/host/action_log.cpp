@@ -9,6 +9,7 @@
 #include "host/status_window.h"
 #include "platform/environment.h"
 #include "platform/visible_text.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -71,7 +72,7 @@ std::string ActionLogPath() {
   const std::string ownDirectory = logDirectoryOverride.empty() ? platform::OwnDirectory() : logDirectoryOverride;
   const std::string besideProgram = InDirectory(ownDirectory);
   if (platform::DirectoryOnlyOwnUserWrites(ownDirectory) && platform::CanWriteFile(besideProgram)) return besideProgram;
-  return homeDir + std::string(kLogName);
+  return programValues.homeDir + std::string(kLogName);
 }
 
 std::string ActionLogEntry(const AreaTable& table, const std::string& date, const std::string& started,
@@ -99,13 +100,14 @@ std::string ActionLogEntry(const AreaTable& table, const std::string& date, cons
 }
 
 std::string RunsActionLogEntry() {
-  return platform::WithControlBytesVisible(ActionLogEntry(areaTable, ui::TodayText(), startTime, finishTime));
+  return platform::WithControlBytesVisible(
+      ActionLogEntry(areaTable, ui::TodayText(), programValues.startTime, programValues.finishTime));
 }
 
 void WriteActionLog(const std::string& entry) {
   if (!OpenStatusWindow(22, 9, 58, 15, " Status ")) return;
   ui::ClearWindow();
-  ui::WriteCentered(3, "Logging ALL actions!", kStatusAttribute);
+  ui::WriteCentered(3, "Logging ALL actions!", ui::kNormalText);
   const std::string path = ActionLogPath();
   AppendTextFile(path, path, entry);
   actionLogWritten = path;

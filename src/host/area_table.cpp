@@ -1,16 +1,44 @@
 #include "host/area_table.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
 
+namespace {
+
+constexpr size_t kFirstCapacity = 64;
+
+}  // namespace
+
 AreaTable areaTable;
+
+std::string_view AreaName(const AreaNode& node) { return {node.nameCharacters.data(), node.nameLength}; }
 
 void ClearAreaTable(AreaTable& table) { table = AreaTable{}; }
 
-AreaNode& AppendArea(AreaTable& table, std::string name) {
+void ReserveAreas(AreaTable& table, size_t capacity) {
+  if (capacity <= table.storage.capacity()) return;
+  std::vector<AreaNode> grown;
+  grown.reserve(capacity);
+  grown.assign(table.storage.begin(), table.storage.end());
+  const AreaNode* oldFirst = table.storage.data();
+  auto carried = [&](AreaNode* link) { return link ? &grown[static_cast<size_t>(link - oldFirst)] : nullptr; };
+  for (AreaNode& node : grown) {
+    node.prev = carried(node.prev);
+    node.next = carried(node.next);
+  }
+  table.head = carried(table.head);
+  table.tail = carried(table.tail);
+  table.storage = std::move(grown);
+}
+
+AreaNode& AppendArea(AreaTable& table, std::string_view name) {
+  if (table.storage.size() == table.storage.capacity())
+    ReserveAreas(table, std::max(kFirstCapacity, 2 * table.storage.capacity()));
   AreaNode& node = table.storage.emplace_back();
-  node.name = std::move(name);
+  node.nameLength = static_cast<uint8_t>(std::min(name.size(), node.nameCharacters.size()));
+  std::copy_n(name.data(), node.nameLength, node.nameCharacters.data());
   node.oldNumber = static_cast<uint16_t>(table.storage.size());
   node.prev = table.tail;
   if (table.tail) table.tail->next = &node;

@@ -1,7 +1,7 @@
 #pragma once
 // The area table: one entry per FILEAREA.DAT record, in the new order of the
 // areas. The editor reorders it and sets its flags; every step after the
-// editor derives the new numbers from it with NewAreaNumber and nothing else.
+// editor derives the new numbers from it with NewAreaNumbers and nothing else.
 //
 // Invariants:
 //  (1) Right after reading, the order is the file order, oldNumber runs
@@ -12,15 +12,23 @@
 //  (3) deleted and cleared are never both true.
 //  (4) Entries are never removed or freed while the program runs; deletion is
 //      only the flag.
+//
+// The entries are one array, each holding its name: a table of 65,535 areas
+// is one allocation, not one per area.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/host_records.h"
 
 namespace host {
 
 struct AreaNode {
-  std::string name;  // at most 30 characters, code page 437
+  // The name as read, at most 30 characters in code page 437 (AreaName).
+  std::array<char, kFileAreaNameMaxLength> nameCharacters{};
+  uint8_t nameLength = 0;
   uint16_t oldNumber = 0;
   AreaNode* prev = nullptr;
   AreaNode* next = nullptr;
@@ -30,7 +38,7 @@ struct AreaNode {
 };
 
 struct AreaTable {
-  std::deque<AreaNode> storage;  // owns the nodes; addresses never move
+  std::vector<AreaNode> storage;  // the entries in file order, whatever their list order
   AreaNode* head = nullptr;
   AreaNode* tail = nullptr;
   int count = 0;
@@ -38,8 +46,16 @@ struct AreaTable {
 
 extern AreaTable areaTable;
 
+std::string_view AreaName(const AreaNode& node);
+
 void ClearAreaTable(AreaTable& table);
-AreaNode& AppendArea(AreaTable& table, std::string name);  // oldNumber = count after appending
+// Room for `capacity` entries in one allocation. Growing moves the entries
+// (their links are carried over), so only the building of a table grows it:
+// once it is built, nothing is appended and an entry's address never changes.
+void ReserveAreas(AreaTable& table, size_t capacity);
+// Appends an entry named `name` (cut to 30 characters) with oldNumber = the
+// count after appending; grows the table when it is full.
+AreaNode& AppendArea(AreaTable& table, std::string_view name);
 AreaNode* AreaAt(const AreaTable& table, int position);    // 1-based; nullptr past the end
 void UnlinkArea(AreaTable& table, AreaNode& node);
 void LinkAreaBefore(AreaTable& table, AreaNode& node, AreaNode& target);

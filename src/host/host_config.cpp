@@ -28,16 +28,17 @@ uint8_t MakewildByte(size_t offset) { return offset < makewildRecord.size() ? ma
 }  // namespace
 
 void ReadHostConfig() {
-  makewildRecord = ReadFirstRecord(homeDir + "makewild.dat", homeDir + "MAKEWILD.DAT", kMakewildRecordSize);
+  makewildRecord = ReadFirstRecord(programValues.homeDir + "makewild.dat", programValues.homeDir + "MAKEWILD.DAT",
+                                   kMakewildRecordSize);
   uint16_t areas = 0;
   platform::ReadU16At(makewildRecord, kMakewildAreaCountOffset, areas);
-  areaCount = areas;
+  programValues.areaCount = areas;
 
   std::string nodeinfoPath = NodeinfoDir() + "NODEINFO.DAT";
   nodeinfoRecord = ReadFirstRecord(nodeinfoPath, nodeinfoPath, kNodeinfoRecordSize);
   int32_t files = 0;
   platform::ReadI32At(nodeinfoRecord, kNodeinfoFileCountOffset, files);
-  fileCount = files;
+  programValues.fileCount = files;
 }
 
 std::string DatabaseDir() {

@@ -2,11 +2,8 @@
 
 namespace host {
 
-std::string homeDir;
-int areaCount = 0;
-long fileCount = 0;
-bool listChanged = false;
-std::string startTime;
-std::string finishTime;
+ProgramValues programValues;
+
+void ResetProgramValues() { programValues = ProgramValues{}; }
 
 }  // namespace host

@@ -1,7 +1,10 @@
 #include "host/read_area_table.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "host/area_table.h"
 #include "host/host_records.h"
@@ -10,17 +13,26 @@
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace host {
 
+namespace {
+
+// FILEAREA.DAT is read this many records at a time: 216 records, 64 KiB at
+// most, so 65,535 areas take 304 reads.
+constexpr long kRecordsPerRead = 64 * 1024 / kFileAreaRecordSize;
+
+}  // namespace
+
 void ReadAreaTable() {
   RecordFile file;
-  if (!OpenRecordFile(file, homeDir + "filearea.DAT", kFileAreaRecordSize))
-    ReportOpenFailure(file, homeDir + "FILEAREA.DAT");
+  if (!OpenRecordFile(file, programValues.homeDir + "filearea.DAT", kFileAreaRecordSize))
+    ReportOpenFailure(file, programValues.homeDir + "FILEAREA.DAT");
 
   bool windowOpen = OpenStatusWindow(20, 10, 60, 14, " Reading Data ");
-  if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", kStatusAttribute);
+  if (windowOpen) ui::WriteCentered(2, "Accessing file area definitions.", ui::kNormalText);
 
   long records = RecordCount(file);
   // oldNumber is a 16-bit record number: a longer file could not be told
@@ -30,9 +42,15 @@ void ReadAreaTable() {
 
   ClearAreaTable(areaTable);
   try {
-    for (long number = 1; number <= records; ++number) {
-      std::vector<uint8_t> record = ReadRecord(file, number);
-      AppendArea(areaTable, platform::ReadCountedString(record, kFileAreaNameOffset, kFileAreaNameMaxLength));
+    ReserveAreas(areaTable, static_cast<size_t>(records));
+    std::vector<uint8_t> block(static_cast<size_t>(std::min(records, kRecordsPerRead)) * kFileAreaRecordSize);
+    for (long first = 1; first <= records; first += kRecordsPerRead) {
+      const long count = std::min(kRecordsPerRead, records - first + 1);
+      std::span<uint8_t> read(block.data(), static_cast<size_t>(count) * kFileAreaRecordSize);
+      ReadRecords(file, first, read);
+      for (size_t at = 0; at < read.size(); at += kFileAreaRecordSize)
+        AppendArea(areaTable, platform::CountedStringView(read.subspan(at, kFileAreaRecordSize), kFileAreaNameOffset,
+                                                          kFileAreaNameMaxLength));
     }
   } catch (const std::bad_alloc&) {
     platform::RaiseFault(platform::kFaultOutOfMemory, "building the area table");

@@ -69,11 +69,16 @@ long RecordCount(const RecordFile& file) {
 
 std::vector<uint8_t> ReadRecord(const RecordFile& file, long number) {
   std::vector<uint8_t> record(file.recordSize);
-  size_t got = 0;
-  int64_t offset = static_cast<int64_t>(number - 1) * static_cast<int64_t>(file.recordSize);
-  if (int error = platform::OsRead(file.handle, offset, record.data(), record.size(), got)) Fault(error, file, "reading");
-  if (got != record.size()) Fault(platform::kFaultShortRead, file, "short record in");
+  ReadRecords(file, number, record);
   return record;
+}
+
+void ReadRecords(const RecordFile& file, long firstNumber, std::span<uint8_t> records) {
+  if (records.size() % file.recordSize != 0) Fault(platform::kFaultShortRead, file, "partial record for");
+  size_t got = 0;
+  int64_t offset = static_cast<int64_t>(firstNumber - 1) * static_cast<int64_t>(file.recordSize);
+  if (int error = platform::OsRead(file.handle, offset, records.data(), records.size(), got)) Fault(error, file, "reading");
+  if (got != records.size()) Fault(platform::kFaultShortRead, file, "short record in");
 }
 
 void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record) {

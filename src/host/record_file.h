@@ -39,6 +39,9 @@ void ReportOpenFailure(const RecordFile& file, const std::string& shownPath);
 long RecordCount(const RecordFile& file);
 // Record n, counted from 1.
 std::vector<uint8_t> ReadRecord(const RecordFile& file, long number);
+// Whole records from `firstNumber` on into `records` (a multiple of the
+// record size), in one read; fewer bytes than asked is a short record.
+void ReadRecords(const RecordFile& file, long firstNumber, std::span<uint8_t> records);
 void WriteRecord(const RecordFile& file, long number, std::span<const uint8_t> record);
 // Whole records from `firstNumber` on, in one write, so a failure the write
 // reports cannot leave some records of the file patched and others not

@@ -5,12 +5,13 @@
 #include "host/area_set.h"
 #include "host/area_table.h"
 #include "host/conference_record.h"
-#include "host/keep_ownership.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/replace_file.h"
+#include "host/start_replacement.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -18,8 +19,8 @@ namespace host {
 
 namespace {
 
-std::string ShownCurrent() { return homeDir + "CONFDESC.DAT"; }
-std::string ShownTemporary() { return homeDir + "CONFDESC.$$$"; }
+std::string ShownCurrent() { return programValues.homeDir + "CONFDESC.DAT"; }
+std::string ShownTemporary() { return programValues.homeDir + "CONFDESC.$$$"; }
 
 // Opens CONFDESC.DAT; returns its number of records. A partial record faults
 // here, before anything is written.
@@ -32,11 +33,8 @@ long OpenConferences(RecordFile& conferences, const std::string& current) {
 }  // namespace
 
 void CheckConferenceRewrite() {
-  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
-  RecordFile conferences;
-  OpenConferences(conferences, paths.current);
-  CloseRecordFile(conferences);
-  CheckReplacement(paths, ShownTemporary());
+  CheckReplacementRewrite({ShownCurrent(), ShownTemporary()},
+                          [](RecordFile& conferences, const std::string& current) { OpenConferences(conferences, current); });
 }
 
 void RewriteConferenceAccess() {
@@ -44,17 +42,10 @@ void RewriteConferenceAccess() {
   RecordFile conferences;
   RecordFile newConferences;
   const long conferenceCount = OpenConferences(conferences, paths.current);
-  if (!CreateReplacementRecordFile(newConferences, paths.temporary, kConferenceRecordSize)) {
-    CloseRecordFile(conferences);
-    ReportOpenFailure(newConferences, ShownTemporary());
-  }
-  if (!OpenStatusWindow(20, 9, 60, 15, " Updating File Access ")) {
-    CloseRecordFile(newConferences);
-    CloseRecordFile(conferences);
+  if (!StartReplacement(conferences, newConferences, paths, {ShownCurrent(), ShownTemporary()},
+                        " Updating File Access "))
     return;
-  }
-  KeepOwnership(conferences, newConferences, ShownCurrent());
-  ui::WriteCentered(2, "Rewriting CONFDESC.DAT file!", kStatusAttribute);
+  ui::WriteCentered(2, "Rewriting CONFDESC.DAT file!", ui::kNormalText);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
   for (long number = 1; number <= conferenceCount; ++number) {
@@ -62,7 +53,7 @@ void RewriteConferenceAccess() {
     const std::string line =
         "Conf: " + ui::PadRight(platform::ReadCountedString(record, kConferenceNameOffset, kConferenceNameMaxLength), 25);
     AreaSet access = RemapAreaSet(ReadAreaSet(record, kConferenceAccessOffset), areaTable, newNumbers,
-                                  [&](const AreaNode&) { ui::WriteCentered(4, line, kStatusAttribute); });
+                                  [&](const AreaNode&) { ui::WriteCentered(4, line, ui::kNormalText); });
     StoreAreaSet(record, kConferenceAccessOffset, access);
     WriteRecord(newConferences, number, record);
   }

@@ -5,13 +5,14 @@
 
 #include "host/area_table.h"
 #include "host/host_records.h"
-#include "host/keep_ownership.h"
 #include "host/program_values.h"
 #include "host/record_file.h"
 #include "host/replace_file.h"
+#include "host/start_replacement.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 
@@ -19,8 +20,8 @@ namespace host {
 
 namespace {
 
-std::string ShownCurrent() { return homeDir + "FILEAREA.DAT"; }
-std::string ShownTemporary() { return homeDir + "FILEAREA.$$$"; }
+std::string ShownCurrent() { return programValues.homeDir + "FILEAREA.DAT"; }
+std::string ShownTemporary() { return programValues.homeDir + "FILEAREA.$$$"; }
 
 // Opens FILEAREA.DAT and makes sure it still holds every record the area
 // table names: a partial record or a missing one is a run-time fault here,
@@ -40,11 +41,8 @@ void OpenAreas(RecordFile& areas, const std::string& current) {
 }  // namespace
 
 void CheckFileAreasRewrite() {
-  const ReplacementPaths paths = PathsForReplacing(ShownCurrent());
-  RecordFile areas;
-  OpenAreas(areas, paths.current);
-  CloseRecordFile(areas);
-  CheckReplacement(paths, ShownTemporary());
+  CheckReplacementRewrite({ShownCurrent(), ShownTemporary()},
+                          [](RecordFile& areas, const std::string& current) { OpenAreas(areas, current); });
 }
 
 void RewriteFileAreas() {
@@ -52,17 +50,8 @@ void RewriteFileAreas() {
   RecordFile areas;
   RecordFile newAreas;
   OpenAreas(areas, paths.current);
-  if (!CreateReplacementRecordFile(newAreas, paths.temporary, kFileAreaRecordSize)) {
-    CloseRecordFile(areas);
-    ReportOpenFailure(newAreas, ShownTemporary());
-  }
-  if (!OpenStatusWindow(20, 9, 60, 15, " Status ")) {
-    CloseRecordFile(newAreas);
-    CloseRecordFile(areas);
-    return;
-  }
-  KeepOwnership(areas, newAreas, ShownCurrent());
-  ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", kStatusAttribute);
+  if (!StartReplacement(areas, newAreas, paths, {ShownCurrent(), ShownTemporary()}, " Status ")) return;
+  ui::WriteCentered(2, "Rewriting FILEAREA.DAT file!", ui::kNormalText);
 
   const std::vector<int> newNumbers = NewAreaNumbers(areaTable);
   for (const AreaNode* node = areaTable.head; node; node = node->next) {
@@ -72,7 +61,7 @@ void RewriteFileAreas() {
       platform::WriteCountedString(record, kFileAreaNameOffset, kClearedAreaName, kFileAreaNameMaxLength);
     WriteRecord(newAreas, newNumbers[node->oldNumber], record);
     std::string name = platform::ReadCountedString(record, kFileAreaNameOffset, kFileAreaNameMaxLength);
-    ui::WriteCentered(4, "Area: " + ui::PadRight(name, kFileAreaNameMaxLength), kStatusAttribute);
+    ui::WriteCentered(4, "Area: " + ui::PadRight(name, kFileAreaNameMaxLength), ui::kNormalText);
   }
 
   CommitRecordFile(newAreas);

@@ -10,6 +10,7 @@
 #include "host/security_level_record.h"
 #include "host/status_window.h"
 #include "platform/counted_string.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace host {
@@ -23,14 +24,14 @@ void RemapAccess(std::vector<uint8_t>& record, size_t offset, const std::vector<
   const std::string title =
       label + platform::ReadCountedString(record, kSecurityLevelTitleOffset, kSecurityLevelTitleMaxLength);
   AreaSet access = RemapAreaSet(ReadAreaSet(record, offset), areaTable, newNumbers, [&](const AreaNode& node) {
-    ui::WriteCentered(titleRow, title, kStatusAttribute);
-    ui::WriteCentered(5, node.name, kStatusAttribute);
+    ui::WriteCentered(titleRow, title, ui::kNormalText);
+    ui::WriteCentered(5, AreaName(node), ui::kNormalText);
   });
   StoreAreaSet(record, offset, access);
 }
 
 void OpenLevels(RecordFile& levels) {
-  const std::string path = homeDir + "SECLEVEL.DAT";
+  const std::string path = programValues.homeDir + "SECLEVEL.DAT";
   if (!OpenRecordFileToPatch(levels, path, kSecurityLevelRecordSize)) ReportOpenFailure(levels, path);
 }
 
@@ -46,10 +47,7 @@ void CheckSecurityLevelsRewrite() {
 void RewriteSecurityLevels() {
   RecordFile levels;
   OpenLevels(levels);
-  if (!OpenStatusWindow(22, 9, 58, 15, " Updating SECURITY.DAT ")) {
-    CloseRecordFile(levels);
-    return;
-  }
+  if (!OpenStatusWindowOver(levels, 22, 9, 58, 15, " Updating SECURITY.DAT ")) return;
 
   // Every level is read and remapped before any is written, and all are
   // written back in one write (see WriteRecords), then synced: a failed read

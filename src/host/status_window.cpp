@@ -8,9 +8,14 @@ namespace host {
 
 bool OpenStatusWindow(int left, int top, int right, int bottom, std::string title) {
   ui::SetGrowing(true);
-  ui::WindowSpec spec{left, top, right, bottom, true, kStatusAttribute, kStatusAttribute, 0x2F, std::move(title)};
-  if (ui::OpenWindow(spec)) return true;
+  if (ui::OpenWindow(ui::FramedWindow(left, top, right, bottom, std::move(title)))) return true;
   ui::SetGrowing(false);
+  return false;
+}
+
+bool OpenStatusWindowOver(RecordFile& file, int left, int top, int right, int bottom, std::string title) {
+  if (OpenStatusWindow(left, top, right, bottom, std::move(title))) return true;
+  CloseRecordFile(file);
   return false;
 }
 

@@ -24,8 +24,8 @@ uint16_t KeptAreaCount() {
 }
 
 void OpenMakewild(RecordFile& makewild) {
-  if (!OpenRecordFileToPatch(makewild, homeDir + "makewild.dat", kMakewildRecordSize))
-    ReportOpenFailure(makewild, homeDir + "MAKEWILD.DAT");
+  if (!OpenRecordFileToPatch(makewild, programValues.homeDir + "makewild.dat", kMakewildRecordSize))
+    ReportOpenFailure(makewild, programValues.homeDir + "MAKEWILD.DAT");
 }
 
 // NODEINFO.DAT in the directory the MAKEWILD record names.
@@ -57,21 +57,18 @@ void CheckAreaCountsUpdate() {
 void UpdateAreaCounts() {
   RecordFile makewild;
   OpenMakewild(makewild);
-  if (!OpenStatusWindow(22, 9, 58, 15, " Updating MAKEWILD.DAT ")) {
-    CloseRecordFile(makewild);
-    return;
-  }
+  if (!OpenStatusWindowOver(makewild, 22, 9, 58, 15, " Updating MAKEWILD.DAT ")) return;
 
   makewildRecord = ReadRecord(makewild, 1);
   const uint16_t count = KeptAreaCount();
   platform::WriteU16At(makewildRecord, kMakewildAreaCountOffset, count);
-  areaCount = count;
+  programValues.areaCount = count;
   WriteFirstRecord(makewild, makewildRecord);
 
   RecordFile nodeinfo;
   OpenNodeinfo(nodeinfo, makewildRecord);
   nodeinfoRecord = ReadRecord(nodeinfo, 1);
-  platform::WriteI32At(nodeinfoRecord, kNodeinfoFileCountOffset, static_cast<int32_t>(fileCount));
+  platform::WriteI32At(nodeinfoRecord, kNodeinfoFileCountOffset, static_cast<int32_t>(programValues.fileCount));
   WriteFirstRecord(nodeinfo, nodeinfoRecord);
 
   CloseStatusWindow();

@@ -6,10 +6,14 @@
 namespace platform {
 
 std::string ReadCountedString(std::span<const uint8_t> buffer, size_t offset, size_t maxLength) {
+  return std::string(CountedStringView(buffer, offset, maxLength));
+}
+
+std::string_view CountedStringView(std::span<const uint8_t> buffer, size_t offset, size_t maxLength) {
   if (offset >= buffer.size()) return {};
   size_t length = std::min<size_t>(buffer[offset], maxLength);
   length = std::min(length, buffer.size() - offset - 1);
-  return std::string(reinterpret_cast<const char*>(buffer.data() + offset + 1), length);
+  return std::string_view(reinterpret_cast<const char*>(buffer.data() + offset + 1), length);
 }
 
 bool WriteCountedString(std::span<uint8_t> buffer, size_t offset, std::string_view text, size_t maxLength) {

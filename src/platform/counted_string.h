@@ -12,6 +12,8 @@ namespace platform {
 
 // The string at `offset`, cut to `maxLength` characters and to the buffer's end.
 std::string ReadCountedString(std::span<const uint8_t> buffer, size_t offset, size_t maxLength);
+// The same characters, left in the buffer.
+std::string_view CountedStringView(std::span<const uint8_t> buffer, size_t offset, size_t maxLength);
 
 // Writes `text` (cut to `maxLength`) as a counted string; the bytes behind the
 // written characters keep what they held. Returns false when the field would

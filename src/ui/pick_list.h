@@ -8,14 +8,15 @@
 #include <string>
 
 #include "ui/keys.h"
+#include "ui/palette.h"
 
 namespace ui {
 
 struct PickList {
   std::function<std::string(int item)> itemText;
   int itemCount = 0;
-  uint8_t itemAttribute = 0x1F;
-  uint8_t highlightAttribute = 0x70;
+  uint8_t itemAttribute = kNormalText;
+  uint8_t highlightAttribute = kPickHighlight;
   int current = 1;       // updated by RunPickList
   int firstVisible = 1;  // updated by RunPickList
 };

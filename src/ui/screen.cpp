@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/free_memory.h"
 #include "ui/key_source.h"
@@ -9,14 +10,12 @@ namespace ui {
 
 namespace {
 
-constexpr uint8_t kShadowAttribute = 0x08;  // dark grey on black, the character stays
-
 // What a window level remembers: its output area and the console state that
 // belongs to it, so closing a window hands the level below back unchanged.
 struct Level {
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;  // output area
   int cursorColumn = 1, cursorRow = 1;
-  uint8_t attribute = 0x07;
+  uint8_t attribute = kConsoleText;
   uint8_t clearCharacter = ' ';
 };
 
@@ -99,9 +98,9 @@ void DrawFrame(const WindowSpec& spec) {
 void DrawShadow(const WindowSpec& spec) {
   for (int row = spec.top + 1; row <= spec.bottom + 1; ++row)
     for (int column = spec.right + 1; column <= spec.right + 2; ++column)
-      if (OnScreen(column, row)) At(column, row).attribute = kShadowAttribute;
+      if (OnScreen(column, row)) At(column, row).attribute = kShadow;
   for (int column = spec.left + 2; column <= spec.right; ++column)
-    if (OnScreen(column, spec.bottom + 1)) At(column, spec.bottom + 1).attribute = kShadowAttribute;
+    if (OnScreen(column, spec.bottom + 1)) At(column, spec.bottom + 1).attribute = kShadow;
 }
 
 }  // namespace
@@ -172,6 +171,10 @@ void SetShadow(bool on) { State().shadow = on; }
 void SetGrowing(bool on) { State().growing = on; }
 void FailWindowOpens(bool fail) { State().failOpens = fail; }
 int OpenWindowCount() { return static_cast<int>(State().windows.size()); }
+
+WindowSpec FramedWindow(int left, int top, int right, int bottom, std::string title) {
+  return {left, top, right, bottom, true, kNormalText, kNormalText, kWindowTitle, std::move(title)};
+}
 
 bool OpenWindow(const WindowSpec& spec) {
   ScreenState& state = State();

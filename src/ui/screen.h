@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/keys.h"
+#include "ui/palette.h"
 
 namespace ui {
 
@@ -21,17 +22,21 @@ constexpr int kScreenRows = 25;
 
 struct Cell {
   uint8_t character = ' ';
-  uint8_t attribute = 0x07;
+  uint8_t attribute = kConsoleText;
 };
 
 struct WindowSpec {
   int left, top, right, bottom;  // screen columns and rows, frame included
   bool framed = true;
-  uint8_t windowAttribute = 0x1F;
-  uint8_t frameAttribute = 0x1F;
-  uint8_t titleAttribute = 0x2F;
+  uint8_t windowAttribute = kNormalText;
+  uint8_t frameAttribute = kNormalText;
+  uint8_t titleAttribute = kWindowTitle;
   std::string title;  // may be empty
 };
+
+// The framed window of the main screen's colours, the title on green: the
+// editor's list, its help and preview, and the status windows.
+WindowSpec FramedWindow(int left, int top, int right, int bottom, std::string title = {});
 
 // --- the model ------------------------------------------------------------
 void InitScreen();  // empty model, no windows, attribute 0x07, clear character ' '

@@ -8,18 +8,18 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 const std::string kHeader = std::string(78, '-') + "\r\nDovetal v1.07, ";
 
 TEST_F(ShellTest, OneHeaderPerRunAndEveryMessageAfterAnEmptyLine) {
   app::ReportError("Unable to delete record 12", false);
   app::ReportError("Unable to lock ALLFILES", false);
-  EXPECT_TRUE(app::errorsOccurred);
+  EXPECT_TRUE(app::shellState.errorsOccurred);
 
   // A second run on the next day appends its own header block.
   app::ResetShellState();
-  platform::ReplaceDateTimeSource(apptest::NextDay);
+  platform::ReplaceDateTimeSource(app_test::NextDay);
   app::ReportError("Error opening: C:\\HOST\\FILEAREA.DAT", false);
 
   std::string log = ErrorLog();
@@ -43,8 +43,7 @@ TEST_F(ShellTest, OneHeaderPerRunAndEveryMessageAfterAnEmptyLine) {
 TEST_F(ShellTest, AnExistingLogIsAppendedToWhateverTheCaseOfItsName) {
   support::WriteFileBytes(work.path + "dovetal.err", {'o', 'l', 'd', '\r', '\n'});
   app::AppendToErrorLog("new");
-  std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "dovetal.err");
-  std::string log(bytes.begin(), bytes.end());
+  std::string log = support::ReadFileText(work.path + "dovetal.err");
   EXPECT_EQ(log.substr(0, 5), "old\r\n");
   EXPECT_EQ(log.substr(log.size() - 7), "\r\nnew\r\n");
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 struct HostLockTest : ShellTest {
   std::string home;
@@ -25,10 +25,7 @@ struct HostLockTest : ShellTest {
     support::WriteHostHome(home, {"Uploads", "Games"});
   }
   int Run() {
-    char program[] = "dovetal";
-    std::string homeArgument = home;
-    char* argv[] = {program, homeArgument.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home);
   }
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 // Too small a heap for the engine's eight page frames: one console line
 // without a full stop, exit code 0, nothing logged.
@@ -22,9 +22,7 @@ TEST_F(ShellTest, NoMemoryForThePageStackIsOneConsoleLine) {
   support::TempDir home;
   support::WriteHostHome(home.path, {"Uploads", "Games"});
   platform::SetNotionalHeap(4096);
-  char program[] = "dovetal";
-  char* argv[] = {program, home.path.data(), nullptr};
-  int exitCode = app::RunShell(2, argv);
+  int exitCode = app_test::RunShellOn(home.path);
   platform::SetNotionalHeap(std::nullopt);
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(console, "Insufficient memory for pagestack 10000\n");
@@ -68,7 +66,7 @@ TEST(PageStackSize, FramesFollowTheSettingAndTheHeap) {
     app::StartEngine(app::PageFramesWanted());
     EXPECT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
     EXPECT_EQ(isam::frameCount, c.frames);
-    EXPECT_EQ(isam::pageFrameLimit, 0);
+    EXPECT_EQ(isam::engineSettings.pageFrameLimit, 0);
     if (c.reported) {
       ASSERT_EQ(reports.size(), 1u);
       EXPECT_EQ(reports[0], std::string("DOVETAL_PAGE_FRAMES=") + c.setting +

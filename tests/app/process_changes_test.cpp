@@ -19,7 +19,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 using support::FilesIn;
 
@@ -28,18 +28,14 @@ struct ProcessChangesTest : ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     host::OverrideActionLogDirectory(work.path);
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 12);
-    support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
-    support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    app_test::WriteProcessingHost(home.path, 12);
   }
   void TearDown() override {
     host::OverrideActionLogDirectory({});
     ShellTest::TearDown();
   }
   int Run() {
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
 };
 
@@ -63,12 +59,12 @@ TEST_F(ProcessChangesTest, ShowsTheStatusLineAndTheCompletionDialog) {
   // ALLFILES holds 2 records of area 1, 1 of area 2 and 3 of area 3.
   isam::IsamInit(0, 0x40000000, 0);
   ASSERT_TRUE(isam::RecordBufferAlloc(512));
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   host::ReadHostConfig();
   filedb::OpenFileDatabase();
   uint32_t seed = 1;
   for (uint16_t area : {1, 1, 2, 3, 3, 3}) {
-    filedb::FileRecord record = filedbtest::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed});
+    filedb::FileRecord record = filedb_test::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed});
     ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, record), 0);
     ++seed;
   }

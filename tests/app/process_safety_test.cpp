@@ -34,7 +34,7 @@ using support::FilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;
 
-struct ProcessSafetyTest : apptest::ShellTest {
+struct ProcessSafetyTest : app_test::ShellTest {
   support::TempDir home;
   void SetUp() override {
     ShellTest::SetUp();
@@ -52,9 +52,7 @@ struct ProcessSafetyTest : apptest::ShellTest {
     ui::InitScreen();
     console.clear();
     keys.readsPastEnd = 0;
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 2);
-    WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
-    WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    app_test::WriteProcessingHost(home.path, 2);
     WriteFileDatabase();
   }
   // ALLFILES with a file in each of areas 2 and 3, which the update pass
@@ -67,7 +65,7 @@ struct ProcessSafetyTest : apptest::ShellTest {
     isam::IsamOpen(file, base, false, false, false, false);
     ASSERT_TRUE(isam::IsamStatus.ok);
     for (uint16_t area : {2, 3})
-      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({"AREA" + std::to_string(area) + ".ZIP", area})), 0);
+      ASSERT_NE(filedb::AddFileRecord(file, filedb_test::MakeRecord({"AREA" + std::to_string(area) + ".ZIP", area})), 0);
     isam::IsamClose(file);
     ASSERT_TRUE(isam::IsamStatus.ok);
     isam::IsamExit();
@@ -92,9 +90,7 @@ struct ProcessSafetyTest : apptest::ShellTest {
       script.keys.push_back(ui::kKeyF10);
       script.whenEmpty = nullptr;  // from here on ESC answers every wait
     };
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
 };
 

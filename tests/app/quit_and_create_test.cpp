@@ -45,7 +45,7 @@ struct ScreenKeepingKeys : ui::ScriptedKeys {
   }
 };
 
-struct QuitAndCreateTest : apptest::ShellTest {
+struct QuitAndCreateTest : app_test::ShellTest {
   support::TempDir home;
   std::string files;  // the database directory, apart from the home directory
 
@@ -105,9 +105,7 @@ struct QuitAndCreateTest : apptest::ShellTest {
         script.whenEmpty = nullptr;
       };
     }
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
 };
 
@@ -126,7 +124,7 @@ TEST_F(QuitAndCreateTest, QuittingOrF10WithoutChangesKeepsEveryByteAndModificati
     for (const auto& [end, script, closing] : ends) {
       SCOPED_TRACE(std::string(mode.what) + ", " + end);
       PrepareHost(mode);
-      apptest::WriteNodesFileDatabase(home.path);
+      app_test::WriteNodesFileDatabase(home.path);
       const auto before = Backdated();
       EXPECT_EQ(Run(keys, script), 0);
       EXPECT_EQ(Entries(), before);
@@ -229,7 +227,7 @@ TEST_F(QuitAndCreateTest, FilesOutsideTheHomeAreWrittenOnlyWhenF10IsAnsweredYes)
     for (const auto& entry : std::filesystem::directory_iterator(live.path)) std::filesystem::remove_all(entry.path());
     support::WriteFileBytes(home.path + "MAKEWILD.DAT", support::MakewildRecord({live.path, live.path, 0, 0, 2}));
     std::filesystem::rename(home.path + "NODEINFO.DAT", live.path + "NODEINFO.DAT");
-    if (withDatabase) apptest::WriteNodesFileDatabase(home.path);
+    if (withDatabase) app_test::WriteNodesFileDatabase(home.path);
   };
   auto entries = [&] {
     std::map<std::string, EntryState> all = Entries();

@@ -14,12 +14,12 @@
 #include <functional>
 
 #include "support/unprivileged.h"
-#include "undo/run_directory.h"
+#include "runs/run_directory.h"
 #include "undo_run_fixture.h"
 
 namespace {
 
-using apptest::Files;
+using app_test::Files;
 using support::HostFilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;
@@ -36,7 +36,7 @@ void GiveTo(const std::string& path, uid_t user, gid_t group) {
     ASSERT_EQ(lchown(entry.path().c_str(), user, group), 0) << entry.path();
 }
 
-struct RestoreTrustTest : apptest::UndoRunTest {
+struct RestoreTrustTest : app_test::UndoRunTest {
   support::TempDir elsewhere;  // another user's files, which no restore may touch
 
   void SetUp() override {
@@ -271,12 +271,12 @@ TEST_F(RestoreTrustTest, ARunDirectorySwappedForALinkWhileItIsRemovedDeletesNoth
     const Files processed = HostFilesIn(home.path);
     const Files elsewhereBefore = HostFilesIn(elsewhere.path);
     const std::string aside = home.path + "ASIDE";
-    undo::SetBeforeRunDirectoryRemovalForTesting([&] {
+    runs::SetBeforeRunDirectoryRemovalForTesting([&] {
       ASSERT_EQ(rename(RunDirectory().c_str(), aside.c_str()), 0);
       ASSERT_EQ(symlink(elsewhere.path.c_str(), RunDirectory().c_str()), 0);
     });
     EXPECT_EQ(Run(c.keys, c.arguments), 0);
-    undo::SetBeforeRunDirectoryRemovalForTesting(nullptr);
+    runs::SetBeforeRunDirectoryRemovalForTesting(nullptr);
     EXPECT_EQ(HostFilesIn(elsewhere.path), elsewhereBefore);
     EXPECT_TRUE(std::filesystem::is_symlink(RunDirectory()));
     EXPECT_TRUE(std::filesystem::is_empty(aside));  // the directory it listed was emptied

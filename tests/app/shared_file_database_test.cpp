@@ -18,7 +18,7 @@ namespace {
 
 inline void NoDelay(int) {}
 
-struct SharedFileDatabaseTest : apptest::ShellTest {
+struct SharedFileDatabaseTest : app_test::ShellTest {
   support::TempDir home;
   void SetUp() override {
     ShellTest::SetUp();
@@ -28,7 +28,7 @@ struct SharedFileDatabaseTest : apptest::ShellTest {
     support::ShareFileDatabase(home.path);
     support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 2}));
     support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {2}));
-    apptest::WriteNodesFileDatabase(home.path);
+    app_test::WriteNodesFileDatabase(home.path);
   }
   void TearDown() override {
     unsetenv(app::kStationVariable);
@@ -37,9 +37,7 @@ struct SharedFileDatabaseTest : apptest::ShellTest {
     ShellTest::TearDown();
   }
   int Run() {
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    return app::RunShell(2, argv);
+    return app_test::RunShellOn(home.path);
   }
   std::vector<uint8_t> Dia() { return support::ReadFileBytes(home.path + "ALLFILES.DIA"); }
 };

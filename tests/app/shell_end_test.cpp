@@ -9,7 +9,7 @@
 
 namespace {
 
-using apptest::ShellTest;
+using app_test::ShellTest;
 
 TEST_F(ShellTest, WithoutHomeDirectoryOnlyTheClosingLineAndNoLog) {
   char program[] = "dovetal";
@@ -34,10 +34,7 @@ TEST_F(ShellTest, FatalReportShowsTheErrorWindowWaitsAndEndsWithZero) {
   };
   // A home directory without MAKEWILD.DAT: the host configuration reports it.
   std::string home = work.path + "home/";
-  char program[] = "dovetal";
-  std::string homeArgument = home;
-  char* argv[] = {program, homeArgument.data(), nullptr};
-  EXPECT_EQ(app::RunShell(2, argv), 0);
+  EXPECT_EQ(app_test::RunShellOn(home), 0);
 
   EXPECT_NE(titleRow.find(" Error! "), std::string::npos);
   EXPECT_EQ(titleRow.substr(10, 1), "\xDA");
@@ -62,9 +59,7 @@ TEST_F(ShellTest, AHomeDirectoryLongerThanDosAllowedIsUsedWhole) {
   ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
   support::WriteHostHome(home, {"Uploads", "Games"});
   keys.keys = {ui::kKeyEscape};
-  char program[] = "dovetal";
-  char* argv[] = {program, home.data(), nullptr};
-  EXPECT_EQ(app::RunShell(2, argv), 0);
+  EXPECT_EQ(app_test::RunShellOn(home), 0);
   EXPECT_EQ(console, "Thanks for using Dovetal v1.07!\n");
   EXPECT_FALSE(support::PathExists(work.path + "DOVETAL.ERR"));
 }
@@ -161,9 +156,7 @@ TEST_F(ShellTest, FaultNumbersOutsideTheExitCodeRangeAreKeptInIt) {
 TEST_F(ShellTest, AnUnwritableLogDuringARunEndsThroughTheFaultHandler) {
   ASSERT_EQ(mkdir((work.path + "DOVETAL.ERR").c_str(), 0755), 0);
   std::string home = work.path + "home/";
-  char program[] = "dovetal";
-  char* argv[] = {program, home.data(), nullptr};
-  int exitCode = app::RunShell(2, argv);
+  int exitCode = app_test::RunShellOn(home);
   EXPECT_GT(exitCode, 0);
   EXPECT_NE(console.find("     Code = " + std::to_string(exitCode)), std::string::npos);
   EXPECT_EQ(console.find("See DOVETAL.ERR"), std::string::npos);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using apptest::Files;
+using app_test::Files;
 using support::HostFilesIn;
 using support::ReadFileBytes;
 
@@ -38,7 +38,7 @@ void CountRetryPause(int milliseconds) {
   if (onRetryPause) onRetryPause(statusLines.size());
 }
 
-struct StoppedRunTest : apptest::UndoRunTest {
+struct StoppedRunTest : app_test::UndoRunTest {
   int node = -1;  // another station's open of ALLFILES.DIA
 
   void SetUp() override {
@@ -87,9 +87,7 @@ struct StoppedRunTest : apptest::UndoRunTest {
     app::ResetShellState();
     ui::InitScreen();
     console.clear();
-    char program[] = "dovetal";
-    char* argv[] = {program, home.path.data(), nullptr};
-    const int exitCode = app::RunShell(2, argv);
+    const int exitCode = app_test::RunShellOn(home.path);
     ui::InstallKeySource(&keys);
     return exitCode;
   }
@@ -210,7 +208,7 @@ TEST_F(StoppedRunTest, ARecordGivenUpIsTriedAgainAfterTheScanAndTheRunCompletes)
   EXPECT_NE(console.find("File records: 0 removed, 2 renumbered."), std::string::npos) << console;
   std::vector<std::string> findings;
   isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);  // the DIA file holds the nodes' dialog area
-  std::map<std::string, filedb::FileRecord> stored = filedbtest::StoredRecordsOf(home.path + "ALLFILES", &findings);
+  std::map<std::string, filedb::FileRecord> stored = filedb_test::StoredRecordsOf(home.path + "ALLFILES", &findings);
   isam::IsamExit();
   EXPECT_TRUE(findings.empty()) << findings.front();
   ASSERT_EQ(stored.size(), 2u);

@@ -26,7 +26,7 @@
 #include "support/rewrite_fixture.h"
 #include "ui/keys.h"
 
-namespace apptest {
+namespace app_test {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
@@ -38,9 +38,7 @@ struct UndoRunTest : ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     host::OverrideActionLogDirectory(work.path);
-    support::WriteHostHome(home.path, {"Uploads", "Games", "Old files"}, 2);
-    support::WriteFileBytes(home.path + "CONFDESC.DAT", support::ConferenceRecord("Main", 1, {1, 3}));
-    support::WriteFileBytes(home.path + "SECLEVEL.DAT", support::SecurityLevelRecord("New", 2, {1, 2}, {3}));
+    WriteProcessingHost(home.path, 2);
     AddFileRecords({"AREA2.ZIP", "AREA3.ZIP"}, {2, 3});
     before = support::HostFilesIn(home.path);
   }
@@ -60,7 +58,7 @@ struct UndoRunTest : ShellTest {
     isam::IsamOpen(file, base, false, false, false, false);
     ASSERT_TRUE(isam::IsamStatus.ok);
     for (size_t i = 0; i < names.size(); ++i)
-      ASSERT_NE(filedb::AddFileRecord(file, filedbtest::MakeRecord({names[i], areas[i]})), 0);
+      ASSERT_NE(filedb::AddFileRecord(file, filedb_test::MakeRecord({names[i], areas[i]})), 0);
     isam::IsamClose(file);
     ASSERT_TRUE(isam::IsamStatus.ok);
     isam::IsamExit();
@@ -102,10 +100,7 @@ struct UndoRunTest : ShellTest {
     };
   }
   std::string Screen(size_t n) { return n < screens.size() ? screens[n] : "(no wait " + std::to_string(n) + ")"; }
-  std::string RecordText() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(home.path + "DOVETAL.RUN/RUN.TXT");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string RecordText() { return support::ReadFileText(home.path + "DOVETAL.RUN/RUN.TXT"); }
   // The record as a run stopped at another point would have left it.
   void EditRecord(const std::string& from, const std::string& to) {
     std::string text = RecordText();
@@ -136,10 +131,7 @@ struct UndoRunTest : ShellTest {
     for (const auto& entry : std::filesystem::directory_iterator(home.path)) std::filesystem::remove_all(entry.path());
     for (const auto& [file, bytes] : before) support::WriteFileBytes(home.path + file, bytes);
   }
-  std::string LogText() {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(work.path + "DOVETAL.LOG");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string LogText() { return support::ReadFileText(work.path + "DOVETAL.LOG"); }
   // A run that stops with a run-time fault while it writes FILEAREA.$$$,
   // after the file database pass: the record says it did not finish.
   void ProcessUntilAFault() {
@@ -152,4 +144,4 @@ struct UndoRunTest : ShellTest {
   }
 };
 
-}  // namespace apptest
+}  // namespace app_test

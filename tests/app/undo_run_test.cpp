@@ -13,8 +13,8 @@
 
 namespace {
 
-using apptest::Files;
-using apptest::UndoRunTest;
+using app_test::Files;
+using app_test::UndoRunTest;
 using support::HostFilesIn;
 using support::ReadFileBytes;
 using support::WriteFileBytes;

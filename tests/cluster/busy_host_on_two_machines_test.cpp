@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 #include "support/two_machines.h"
 
 namespace {
@@ -24,9 +24,9 @@ dev_t DeviceOf(const std::string& path) {
 TEST(BusyHostOnTwoMachines, DovetalOnMachineARenumbersWhileNodesOnMachineBAddAndDelete) {
   const std::string missing = support::TwoMachinesMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
-  busyhost::BusyHost host(support::MachineDir('A'));
-  host.nodeMachine = {{busyhost::kNodeMountVariable, support::MachineDir('B')},
-                      {busyhost::kNodeMountPathVariable, support::MachineDir('A')}};
+  e2e_test::BusyHost host(support::MachineDir('A'));
+  host.nodeMachine = {{e2e_test::kNodeMountVariable, support::MachineDir('B')},
+                      {e2e_test::kNodeMountPathVariable, support::MachineDir('A')}};
   // Over the network a node holds the lock some 10 ms for one change (each
   // lock call and page transfer costs a round trip), and it asks for the
   // lock far more often than Dovetal's 64 ms step: with the pauses of a local
@@ -35,13 +35,13 @@ TEST(BusyHostOnTwoMachines, DovetalOnMachineARenumbersWhileNodesOnMachineBAddAnd
   // Dovetal's pass runs.
   host.nodePauseMs = 400;
   ASSERT_TRUE(host.Build());
-  busyhost::RenumberWhileNodesAddAndDelete(host, 300000);
+  e2e_test::RenumberWhileNodesAddAndDelete(host, 300000);
 
   const dev_t machineA = DeviceOf(support::MachineDir('A'));
   const dev_t machineB = DeviceOf(support::MachineDir('B'));
   ASSERT_NE(machineA, machineB);
   for (int number = 2; number <= 4; ++number) {
-    std::ifstream files(busyhost::NodeFilesPath(host.home, number));
+    std::ifstream files(e2e_test::NodeFilesPath(host.home, number));
     int opened = 0;
     for (dev_t device = 0; files >> device; ++opened) {
       std::string path;

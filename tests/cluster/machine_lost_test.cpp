@@ -26,9 +26,10 @@
 #include <cstdio>
 #include <random>
 
-#include "isam/call_stream.h"
-#include "isam/killed_station.h"
+#include "support/workloads/call_stream.h"
+#include "support/workloads/killed_station.h"
 #include "support/helper_process.h"
+#include "support/random_seed.h"
 #include "two_machines_fixture.h"
 
 namespace cluster_test {
@@ -49,9 +50,7 @@ int64_t FileSize(const std::string& path) {
 class MachineLostTest : public TwoMachinesTest {};
 
 TEST_F(MachineLostTest, AMachineLostHoldingTheLockIsRolledBackByTheStationsOnTheOthers) {
-  uint64_t seed = std::random_device{}();
-  if (const char* given = std::getenv("DOVETAL_SEED")) seed = std::stoull(given);
-  std::printf("machine lost test seed %llu (DOVETAL_SEED gives the calls)\n", static_cast<unsigned long long>(seed));
+  const uint64_t seed = support::SeedFromEnvironment("DOVETAL_SEED", "machine lost test");
   SCOPED_TRACE("seed " + std::to_string(seed));
   ASSERT_TRUE(CreateStreamDatabase(OnMachine('A') + "DB"));
   Model model = InitialModel();

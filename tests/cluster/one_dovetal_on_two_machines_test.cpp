@@ -29,7 +29,7 @@ TEST(OneDovetalOnTwoMachines, DovetalOnMachineBIsRefusedWhileOneRunsOnMachineA) 
   if (!missing.empty()) GTEST_SKIP() << missing;
   const std::string hostDir = "one-dovetal." + std::to_string(getpid()) + "/";
   const std::string onA = support::MachineDir('A') + hostDir, onB = support::MachineDir('B') + hostDir;
-  ASSERT_TRUE(e2e::MakeDemoHost(onA));
+  ASSERT_TRUE(e2e_test::MakeDemoHost(onA));
   support::TempDir work;
   support::TmuxOptions options;
   options.columns = 300;  // the refusal unwrapped

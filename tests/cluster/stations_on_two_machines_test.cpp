@@ -6,7 +6,7 @@
 // left. The logs stay local. Each call through the mounts costs some tenths
 // of a millisecond, so the workload is smaller than on a local disk (some
 // 5 s in plain mode, 10 s in journal mode).
-#include "isam/station_workload.h"
+#include "support/workloads/station_workload.h"
 #include "two_machines_fixture.h"
 
 namespace cluster_test {

@@ -9,34 +9,46 @@
 #include <chrono>
 #include <thread>
 
-#include "e2e/busy_host.h"
+#include "support/workloads/busy_host.h"
 
 namespace {
 
-using busyhost::BusyHost;
+using e2e_test::BusyHost;
 
 bool Exists(const std::string& path) { return support::PathExists(path); }
+
+// Dovetal started in `terminal` on the host, with area 1 marked for deletion.
+void StartWithAreaOneDeleted(BusyHost& host, support::TmuxTerminal& terminal) {
+  ASSERT_TRUE(host.StartDovetal(terminal));
+  support::SendKeys(terminal, {"M-d"});
+  ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
+}
+
+// Node 2 started to hold the database locked for `milliseconds`; returns once
+// it has the lock.
+void StartLockHolder(BusyHost& host, int milliseconds, std::vector<pid_t>& holder) {
+  holder = {host.StartNode(2, "holder", milliseconds)};
+  for (int wait = 0; wait < 200 && !Exists(host.home + "locked"); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Exists(host.home + "locked")) << host.NodeOutput(2);
+}
 
 TEST(BusyHost, DovetalRenumbersWhileNodesAddAndDeleteAndTheDatabaseStaysSound) {
   BusyHost host;
   ASSERT_TRUE(host.Build());
-  busyhost::RenumberWhileNodesAddAndDelete(host, 120000);
+  e2e_test::RenumberWhileNodesAddAndDelete(host, 120000);
 }
 
 TEST(BusyHost, ANodeHoldingTheLockShowsLockRetryCountingThenTheScreenAsItWas) {
   BusyHost host;
   ASSERT_TRUE(host.Build());
   support::TmuxTerminal terminal;
-  ASSERT_TRUE(host.StartDovetal(terminal));
-  support::SendKeys(terminal, {"M-d"});
-  ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
+  ASSERT_NO_FATAL_FAILURE(StartWithAreaOneDeleted(host, terminal));
   const std::string topRow = support::PaneRow(terminal, 1);
   // Each try for the exclusive lock lasts 3 seconds, then the retry pauses:
   // 8 seconds give two retries.
-  std::vector<pid_t> holder = {host.StartNode(2, "holder", 8000)};
-  for (int wait = 0; wait < 200 && !Exists(host.home + "locked"); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(Exists(host.home + "locked")) << host.NodeOutput(2);
+  std::vector<pid_t> holder;
+  ASSERT_NO_FATAL_FAILURE(StartLockHolder(host, 8000, holder));
   support::SendKeys(terminal, {"F10"});
   ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #0", 6000)) << support::CapturePane(terminal);
   ASSERT_TRUE(support::WaitForText(terminal, "Lock retry #1", 6000)) << support::CapturePane(terminal);
@@ -59,13 +71,9 @@ TEST(BusyHost, EscWhileANodeKeepsTheLockStopsTheRunWithNothingChanged) {
   BusyHost host;
   ASSERT_TRUE(host.Build());
   support::TmuxTerminal terminal;
-  ASSERT_TRUE(host.StartDovetal(terminal));
-  support::SendKeys(terminal, {"M-d"});
-  ASSERT_TRUE(support::WaitForText(terminal, "(*D)"));
-  std::vector<pid_t> holder = {host.StartNode(2, "holder", 15000)};
-  for (int wait = 0; wait < 200 && !Exists(host.home + "locked"); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(Exists(host.home + "locked")) << host.NodeOutput(2);
+  ASSERT_NO_FATAL_FAILURE(StartWithAreaOneDeleted(host, terminal));
+  std::vector<pid_t> holder;
+  ASSERT_NO_FATAL_FAILURE(StartLockHolder(host, 15000, holder));
   // The host's files, less what the node writes there of its own.
   auto hostFiles = [&] {
     auto files = support::HostFilesIn(host.home);

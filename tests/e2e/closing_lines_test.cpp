@@ -28,11 +28,6 @@ void ExpectTerminalUsable(support::TmuxTerminal& terminal) {
     EXPECT_TRUE(settings.count(mode)) << mode << " is off after the program ended";
 }
 
-std::string FileText(const std::string& path) {
-  std::vector<uint8_t> bytes = support::ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // Also on a terminal without an alternate screen, where the main screen was
 // drawn over the lines before it.
 TEST(EndToEnd, WithoutHomeDirectoryTheNoticeAndTheClosingLineArePrinted) {
@@ -80,7 +75,7 @@ TEST(EndToEnd, FatalReportShowsTheErrorWindowThenTheNoteOnTheNormalTerminal) {
                                             "Error opening: " + home.path + "MAKEWILD.DAT\n"
                                             "Reason: file not found\n"
                                             "Error log: " + work.path + "DOVETAL.ERR");
-  EXPECT_NE(FileText(work.path + "DOVETAL.ERR").find("\r\n\r\nError opening: " + home.path), std::string::npos);
+  EXPECT_NE(support::ReadFileText(work.path + "DOVETAL.ERR").find("\r\n\r\nError opening: " + home.path), std::string::npos);
   ExpectTerminalUsable(terminal);
 }
 

@@ -5,7 +5,7 @@
 
 #include "support/run_program.h"
 
-namespace e2e {
+namespace e2e_test {
 
 constexpr int kDemoProgramTimeMs = 120000;  // a host on a network volume takes a while
 
@@ -20,4 +20,4 @@ inline support::ProgramRun CheckFileDatabase(const std::string& home) {
   return support::RunProgram({DOVETAL_CHECK_BINARY, "--allfiles", home + "ALLFILES"}, ".", {}, kDemoProgramTimeMs);
 }
 
-}  // namespace e2e
+}  // namespace e2e_test

@@ -54,8 +54,8 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
-  ASSERT_TRUE(e2e::MakeDemoHost(home));
-  ASSERT_EQ(e2e::CheckFileDatabase(home).exitCode, 0);
+  ASSERT_TRUE(e2e_test::MakeDemoHost(home));
+  ASSERT_EQ(e2e_test::CheckFileDatabase(home).exitCode, 0);
   const std::vector<uint8_t> dataBefore = ReadFileBytes(home + "ALLFILES.DAT");
   const int32_t countBefore = FileCount(home);
   ASSERT_GT(countBefore, 1000);
@@ -85,7 +85,7 @@ TEST(FileDatabaseJourney, TheDemoHostsRecordsAreRenumberedAndTheDatabaseStaysSou
       << closing;
   EXPECT_NE(closing.find("Action log: " + work.path + "DOVETAL.LOG"), std::string::npos) << closing;
 
-  const support::ProgramRun checked = e2e::CheckFileDatabase(home);
+  const support::ProgramRun checked = e2e_test::CheckFileDatabase(home);
   EXPECT_EQ(checked.exitCode, 0) << checked.out;
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
   // Every record from "!.!" on is visited, removed ones included.
@@ -101,7 +101,7 @@ TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
   support::TempDir parent;
   support::TempDir work;
   const std::string home = parent.path + "host/";
-  ASSERT_TRUE(e2e::MakeDemoHost(home));
+  ASSERT_TRUE(e2e_test::MakeDemoHost(home));
   std::vector<uint8_t> makewild = ReadFileBytes(home + "MAKEWILD.DAT");
   makewild[host::kMakewildJournalModeOffset] = 2;
   support::WriteFileBytes(home + "MAKEWILD.DAT", makewild);
@@ -121,7 +121,7 @@ TEST(FileDatabaseJourney, InJournalModeEveryChangeLeavesTheJournalEmpty) {
   EXPECT_EQ(exitCode, 0);
 
   EXPECT_EQ(ReadFileBytes(home + "ALLFILES.DIA").size(), 1u);
-  const support::ProgramRun checked = e2e::CheckFileDatabase(home);
+  const support::ProgramRun checked = e2e_test::CheckFileDatabase(home);
   EXPECT_EQ(checked.exitCode, 0) << checked.out;
   EXPECT_NE(ReadFileBytes(home + "ALLFILES.DAT"), dataBefore);
   EXPECT_LT(FileCount(home), countBefore);

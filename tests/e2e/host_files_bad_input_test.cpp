@@ -89,7 +89,7 @@ TEST(EndToEnd, ARunsFileThatIsNotARegularFileStopsTheRunBeforeItWrites) {
     support::TempDir parent;
     support::TempDir work;
     const std::string home = parent.path + "host/";
-    ASSERT_TRUE(e2e::MakeDemoHost(home));
+    ASSERT_TRUE(e2e_test::MakeDemoHost(home));
     const std::string special = home + c.name;
     std::filesystem::remove(special);
     if (c.device) {

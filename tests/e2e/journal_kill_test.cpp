@@ -40,7 +40,7 @@ constexpr int kWriteFault = 29;
 // The engine as a node or a tool starts it, for one piece of work.
 struct Engine {
   explicit Engine(uint8_t networkKind) {
-    isam::stationNumber = kNodeStation;
+    isam::engineSettings.stationNumber = kNodeStation;
     isam::IsamInit(networkKind, 0x40000000, 0);
     isam::RecordBufferAlloc(512);
   }
@@ -119,7 +119,7 @@ struct JournalHost {
   // The demo host names its own directory as the database's, so every host
   // is built anew; the builder makes the same records each time.
   explicit JournalHost(bool shared) {
-    built = e2e::MakeDemoHost(home);
+    built = e2e_test::MakeDemoHost(home);
     if (!built) return;
     SetMakewildByte(home, kMakewildJournalModeOffset, 2);
     SetMakewildByte(home, kMakewildMultiUserOffset, shared ? 1 : 0);
@@ -219,7 +219,7 @@ void KillEveryStep(bool shared) {
       const std::string base = hosts[i]->home + "ALLFILES";
       const std::string played = shared ? PlayBackAsNode(base) : PlayBackAlone(base, 2 + static_cast<long>(first + i) % 5);
       ASSERT_EQ(played, "") << what;
-      const support::ProgramRun check = e2e::CheckFileDatabase(hosts[i]->home);
+      const support::ProgramRun check = e2e_test::CheckFileDatabase(hosts[i]->home);
       EXPECT_EQ(check.exitCode, 0) << what << ": " << check.out << check.err;
       Records found;
       ASSERT_TRUE(ReadRecords(base, shared, found)) << what;

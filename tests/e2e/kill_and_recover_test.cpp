@@ -28,8 +28,6 @@ constexpr int kRunTimeoutMs = 60000;
 // The plain files of the home directory (the run directory is checked apart).
 Files HostFiles(const std::string& home) { return support::HostFilesIn(home); }
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 struct Host {
   support::TempDir parent, work;
   std::string home = parent.path + "host/";
@@ -37,7 +35,7 @@ struct Host {
   bool built = false;
 
   Host() {
-    built = e2e::MakeDemoHost(home);
+    built = e2e_test::MakeDemoHost(home);
     if (built) before = HostFiles(home);
   }
   std::string LogPath() const { return work.path + "DOVETAL.LOG"; }
@@ -173,11 +171,11 @@ std::string KillAndRecover(const KillPoint& point) {
   if (support::PathExists(host.home + "DOVETAL.RUN/RUN.TXT")) problems += " the run record is still there;";
   if (recorded != point.recorded) problems += " the record was not where expected;";
   if (recorded) {
-    const std::string log = Text(support::ReadFileBytes(host.LogPath()));
+    const std::string log = support::ReadFileText(host.LogPath());
     // The killed run's own entry, if it got that far, is taken out again.
     if (log.find("Restored: ") == std::string::npos || log.find("Deletions:") != std::string::npos)
       problems += " the action log is not one restore entry: " + log;
-    if (Text(support::ReadFileBytes(host.work.path + "DOVETAL.ERR")).find("which did not finish") == std::string::npos)
+    if (support::ReadFileText(host.work.path + "DOVETAL.ERR").find("which did not finish") == std::string::npos)
       problems += " DOVETAL.ERR says nothing of the restore;";
   }
   return problems;

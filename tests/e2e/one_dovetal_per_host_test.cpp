@@ -75,7 +75,7 @@ std::string StartAtAreaList(support::TmuxTerminal& terminal, const DemoHost& hos
 
 TEST(OneDovetalPerHost, ASecondStartIsRefusedWithTheFirstsPidAndChangesNothingUntilTheFirstEnds) {
   DemoHost host;
-  ASSERT_TRUE(e2e::MakeDemoHost(host.home));
+  ASSERT_TRUE(e2e_test::MakeDemoHost(host.home));
   support::TmuxTerminal first;
   ASSERT_EQ(StartAtAreaList(first, host), "");
   const int firstPid = support::ProgramPid(first);

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -119,9 +117,7 @@ TEST(ProgramOptions, HelpNamesEveryEnvironmentVariableTheProgramReads) {
   const std::regex ownVariable("\"(DOVETAL_[A-Z_]+)\"");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(DOVETAL_SOURCE_DIR) + "/src")) {
     if (!entry.is_regular_file()) continue;
-    std::stringstream text;
-    text << std::ifstream(entry.path()).rdbuf();
-    const std::string source = text.str();
+    const std::string source = support::ReadFileText(entry.path().string());
     for (std::sregex_iterator found(source.begin(), source.end(), ownVariable), end; found != end; ++found)
       names.insert((*found)[1]);
   }

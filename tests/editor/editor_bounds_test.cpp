@@ -20,7 +20,7 @@ TEST_F(EditorTest, NothingToListStillEnds) {
     // Commands on no item do nothing; Alt-I reports the empty tag list.
     EXPECT_FALSE(Run({kKeySpace, kKeyAltD, kKeyAltC, kKeyDown, kKeyEnd, kKeyAltI, 'x', kKeyEscape, 'Y'}));
     EXPECT_EQ(keys.keys.size(), 1u);  // ESC quit without asking
-    EXPECT_FALSE(host::listChanged);
+    EXPECT_FALSE(host::programValues.listChanged);
     EXPECT_EQ(editor::tagList.count, 0);
     EXPECT_EQ(HighlightedItem(), "");
     for (const host::AreaNode* area = host::areaTable.head; area; area = area->next)
@@ -43,16 +43,16 @@ TEST_F(EditorTest, EntriesBeyondTheCountAreNotListedAndKeepTheirPlace) {
   // End is C; tag it (the highlight wraps to A) and insert it before A.
   EXPECT_FALSE(Run({kKeyEnd, kKeySpace, kKeyAltI, kKeyEnd, kKeyAltC}));
   EXPECT_EQ(AllItems(), (std::vector<std::string>{"(  )  1. C", "(  )  2. A", "(*C)  3. ", "D", "E"}));
-  EXPECT_EQ(host::areaTable.tail->name, "E");
-  EXPECT_EQ(host::areaTable.tail->prev->name, "D");
+  EXPECT_EQ(host::AreaName(*host::areaTable.tail), "E");
+  EXPECT_EQ(host::AreaName(*host::areaTable.tail->prev), "D");
 
   // Behind the last item is still before the entries beyond the count.
   Afresh({"A", "B", "C", "D", "E"});
-  host::areaCount = 3;
+  host::programValues.areaCount = 3;
   EXPECT_FALSE(Run({kKeySpace, kKeyEnd, kKeyAltA}));
   EXPECT_EQ(AllItems(), (std::vector<std::string>{"(  )  1. B", "(  )  2. C", "(  )  3. A", "D", "E"}));
   EXPECT_EQ(capture.highlighted, "(  )  2. C");
-  EXPECT_EQ(host::areaTable.tail->name, "E");
+  EXPECT_EQ(host::AreaName(*host::areaTable.tail), "E");
 }
 
 }  // namespace

@@ -112,10 +112,10 @@ TEST_F(EditorTest, CommandSequences) {
     EXPECT_FALSE(Run(c.script));  // ended by ESC (and Y) after the script
     EXPECT_EQ(AllItems(), c.items);
     EXPECT_EQ(capture.highlighted, c.highlighted);
-    EXPECT_EQ(host::listChanged, c.listChanged);
+    EXPECT_EQ(host::programValues.listChanged, c.listChanged);
     // oldNumber never changes: the names A..E were records 1..5.
     for (const host::AreaNode* area = host::areaTable.head; area; area = area->next)
-      EXPECT_EQ(area->oldNumber, area->name[0] - 'A' + 1);
+      EXPECT_EQ(area->oldNumber, host::AreaName(*area)[0] - 'A' + 1);
     EXPECT_EQ(OpenWindowCount(), 0);
   }
 }

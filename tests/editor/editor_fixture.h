@@ -65,7 +65,7 @@ struct EditorTest : ::testing::Test {
     editor::EmptyTagList();  // before the nodes it points at go
     editor::ForgetItemPosition();
     host::ClearAreaTable(host::areaTable);
-    host::listChanged = false;
+    host::ResetProgramValues();
     capture = {};
     refills = 0;
     keys.keys.clear();
@@ -87,7 +87,7 @@ struct EditorTest : ::testing::Test {
   // Areas named as given; areaCount as given or the number of names.
   void MakeAreas(const std::vector<std::string>& names, int count = -1) {
     for (const std::string& name : names) host::AppendArea(host::areaTable, name);
-    host::areaCount = count < 0 ? static_cast<int>(names.size()) : count;
+    host::programValues.areaCount = count < 0 ? static_cast<int>(names.size()) : count;
   }
 
   // A new run on a fresh table, for tests that try one thing several ways.
@@ -107,7 +107,7 @@ struct EditorTest : ::testing::Test {
   static std::vector<std::string> AllItems() {
     std::vector<std::string> texts;
     for (int item = 1; item <= host::areaTable.count; ++item)
-      texts.push_back(item <= editor::ItemCount() ? editor::ItemText(item) : host::AreaAt(host::areaTable, item)->name);
+      texts.push_back(item <= editor::ItemCount() ? editor::ItemText(item) : std::string(host::AreaName(*host::AreaAt(host::areaTable, item))));
     return texts;
   }
 

@@ -114,7 +114,7 @@ TEST_F(EditorTest, EscQuitsAtOnceWhenThereIsNothingToLose) {
   MakeAreas({"A", "B"});
   EXPECT_FALSE(Run({kKeyRight, kKeyEscape, 'Y'}));
   EXPECT_EQ(keys.keys.size(), 1u);  // the Y was never asked for
-  EXPECT_FALSE(host::listChanged);
+  EXPECT_FALSE(host::programValues.listChanged);
 }
 
 TEST_F(EditorTest, EscAfterTaggingAsksTheExitRequest) {
@@ -133,7 +133,7 @@ TEST_F(EditorTest, EscAfterTaggingAsksTheExitRequest) {
     MakeAreas({"A", "B"});
     EXPECT_TRUE(Run({kKeySpace, kKeyEscape, answer, kKeyAltD, kKeyF10}));
     EXPECT_TRUE(host::AreaAt(host::areaTable, 2)->deleted);
-    EXPECT_TRUE(host::listChanged);
+    EXPECT_TRUE(host::programValues.listChanged);
     EXPECT_EQ(OpenWindowCount(), 0);
   }
 }
@@ -141,14 +141,14 @@ TEST_F(EditorTest, EscAfterTaggingAsksTheExitRequest) {
 TEST_F(EditorTest, F10WithOnlyTagsReturnsWithNothingChanged) {
   MakeAreas({"A", "B", "C"});
   EXPECT_TRUE(Run({kKeySpace, kKeySpace, kKeyF10}));
-  EXPECT_FALSE(host::listChanged);
+  EXPECT_FALSE(host::programValues.listChanged);
   EXPECT_EQ(AllItems(), (std::vector<std::string>{"( 1)  1. A", "( 2)  2. B", "(  )  3. C"}));
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 TEST_F(EditorTest, ARunStartsAfresh) {
   MakeAreas({"A", "B", "C"});
-  host::listChanged = true;
+  host::programValues.listChanged = true;
   host::AreaNode* c = host::AreaAt(host::areaTable, 3);
   editor::AppendTag(*c);
   EXPECT_FALSE(Run({kKeyEscape}));  // nothing tagged, nothing changed: no question
@@ -160,7 +160,7 @@ TEST_F(EditorTest, WindowsThatCannotOpen) {
   MakeAreas({"A", "B"});
   FailWindowOpens(true);
   EXPECT_TRUE(Run({kKeySpace}));  // no list window: end, with nothing changed
-  EXPECT_FALSE(host::listChanged);
+  EXPECT_FALSE(host::programValues.listChanged);
   EXPECT_EQ(editor::tagList.count, 0);
   FailWindowOpens(false);
 
@@ -178,7 +178,7 @@ TEST_F(EditorTest, WindowsThatCannotOpen) {
   EXPECT_TRUE(Run({kKeySpace, kKeyLeft}));  // A tagged and current: Alt-I is refused
   EXPECT_TRUE(host::AreaAt(host::areaTable, 1)->deleted);
   EXPECT_EQ(editor::tagList.count, 0);
-  EXPECT_TRUE(host::listChanged);
+  EXPECT_TRUE(host::programValues.listChanged);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 

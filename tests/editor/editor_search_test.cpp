@@ -58,7 +58,7 @@ TEST_F(EditorTest, SearchFindsTheFirstMatchAtOrAfterTheHighlightAndTheNext) {
     EXPECT_FALSE(Run(c.script));
     EXPECT_EQ(capture.highlighted, c.highlighted);
     EXPECT_EQ(capture.rows[24], keyBar);  // the search line is closed again
-    EXPECT_FALSE(host::listChanged);
+    EXPECT_FALSE(host::programValues.listChanged);
     EXPECT_EQ(OpenWindowCount(), 0);
   }
 }

@@ -46,7 +46,7 @@ TEST_F(EditorTest, F1AndQuestionMarkShowEveryKeyAndAnyKeyCloses) {
   EXPECT_FALSE(Run({kKeyF1, 'x'}));
   EXPECT_FALSE(CaptureShows(" Keys "));
   EXPECT_EQ(capture.highlighted, "(  )  1. A");
-  EXPECT_FALSE(host::listChanged);
+  EXPECT_FALSE(host::programValues.listChanged);
 }
 
 TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
@@ -55,7 +55,7 @@ TEST_F(EditorTest, CtrlPAndAlt0AskBeforeProcessingAndNKeepsEditing) {
     Afresh({"A", "B"});
     // Y processes, as F10 does.
     EXPECT_TRUE(Run({kKeyAltD, key, 'y'}));
-    EXPECT_TRUE(host::listChanged);
+    EXPECT_TRUE(host::programValues.listChanged);
     EXPECT_EQ(OpenWindowCount(), 0);
 
     // N (and Enter, the default) go back to the list with nothing lost.
@@ -81,7 +81,7 @@ struct PreviewTest : EditorTest {
   support::TempDir home, database, programDir;
   void SetUp() override {
     EditorTest::SetUp();
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     host::makewildRecord = support::MakewildRecord({database.path, home.path, 0, 0, 5});
     host::OverrideActionLogDirectory(programDir.path);
   }
@@ -164,7 +164,7 @@ TEST_F(PreviewTest, ScrollsAndOnlyEscCloses) {
   for (size_t row = 0; row < 19; ++row)
     EXPECT_EQ(TrimRight(capture.rows[3 + row].substr(3, 74)), lines[first + row]) << row;
   EXPECT_EQ(OpenWindowCount(), 0);
-  EXPECT_TRUE(host::listChanged);  // x, Space and F10 were shown the window, not the list
+  EXPECT_TRUE(host::programValues.listChanged);  // x, Space and F10 were shown the window, not the list
   EXPECT_EQ(editor::tagList.count, 0);
 }
 
@@ -185,7 +185,7 @@ TEST_F(PreviewTest, CountsEachAreasFileRecordsInTheOpenFileDatabase) {
   uint32_t seed = 1;
   for (uint16_t area : {1, 3, 4, 5})
     for (int i = 0; i < area * 2; ++i, ++seed)
-      ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedbtest::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed})), 0);
+      ASSERT_NE(filedb::AddFileRecord(filedb::fileDb, filedb_test::MakeRecord({"F" + std::to_string(seed), area, {}, {}, 0, 0, seed})), 0);
 
   Run(kEdits);
   std::vector<std::string> lines = editor::PreviewLines(74);
@@ -280,7 +280,7 @@ TEST_F(PreviewTest, TheHomeIsComparedAsTheSystemResolvesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Afresh({"Uploads", "Games"});
-    host::homeDir = c.homeDir;
+    host::programValues.homeDir = c.homeDir;
     host::makewildRecord = support::MakewildRecord({c.databaseDir, c.nodeinfoDir, 0, 0, 2});
     EXPECT_TRUE(Run({kKeyAltD, kKeyF10}));
     EXPECT_EQ(capture.taken && CaptureShows(" Write Request "), c.asks);

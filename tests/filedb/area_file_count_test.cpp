@@ -2,7 +2,7 @@
 #include "file_db_fixture.h"
 #include "filedb/area_file_count.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -39,4 +39,4 @@ TEST_F(FileDbTest, CountsTheRecordsOfOneAreaThroughItsKey) {
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

@@ -3,7 +3,7 @@
 #include "filedb/file_keys.h"
 #include "platform/little_endian.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -56,4 +56,4 @@ TEST_F(FileDatabaseCheckTest, SharedOrphanedAndCircularSectionsAreFound) {
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

@@ -24,7 +24,7 @@
 #include "support/temp_dir.h"
 #include "ui/screen.h"
 
-namespace filedbtest {
+namespace filedb_test {
 
 inline void NoDelay(int) {}
 
@@ -77,6 +77,7 @@ struct FileDbTest : ::testing::Test {
     isam::RecordBufferFree();
     isam::IsamExit();
     isam::ResetEngineSettings();
+    host::ResetProgramValues();
     platform::ReplaceDelay(nullptr);
     recorder.reset();
   }
@@ -87,7 +88,7 @@ struct FileDbTest : ::testing::Test {
     std::vector<std::string> names;
     for (int i = 1; i <= areas; ++i) names.push_back("Area " + std::to_string(i));
     support::WriteHostHome(home.path, names, fileCount);
-    host::homeDir = home.path;
+    host::programValues.homeDir = home.path;
     host::ReadHostConfig();
     host::ReadAreaTable();
   }
@@ -105,4 +106,4 @@ struct FileDbTest : ::testing::Test {
   }
 };
 
-}  // namespace filedbtest
+}  // namespace filedb_test

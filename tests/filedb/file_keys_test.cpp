@@ -7,7 +7,7 @@
 #include "filedb/record_changes.h"
 #include "filedb/upper_case.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -90,4 +90,4 @@ TEST(FileKeys, KeywordsAreTidied) {
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

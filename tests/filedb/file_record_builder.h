@@ -11,7 +11,7 @@
 #include "platform/little_endian.h"
 #include "support/host_fixture.h"
 
-namespace filedbtest {
+namespace filedb_test {
 
 struct RecordSpec {
   std::string name{};
@@ -48,4 +48,4 @@ inline std::string Hex(const std::string& bytes) {
   return text;
 }
 
-}  // namespace filedbtest
+}  // namespace filedb_test

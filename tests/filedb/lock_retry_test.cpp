@@ -5,7 +5,7 @@
 #include "file_db_fixture.h"
 #include "isam/format/status.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -65,4 +65,4 @@ TEST_F(LockRetryTest, FiftyRetriesThenTheCallIsGivenUpAndTheNextCallRetriesAsMan
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

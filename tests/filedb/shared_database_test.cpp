@@ -14,7 +14,7 @@
 #include "platform/dos_error.h"
 #include "platform/failures.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -41,7 +41,7 @@ struct SharedDatabaseTest : FileDbTest {
   void SetUp() override {
     ui::InitScreen();
     recorder.emplace();
-    isam::stationNumber = 1;
+    isam::engineSettings.stationNumber = 1;
     isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
     ASSERT_TRUE(isam::IsamStatus.ok);
     ASSERT_TRUE(isam::RecordBufferAlloc(512));
@@ -53,9 +53,9 @@ struct SharedDatabaseTest : FileDbTest {
     host::ReadHostConfig();
     OpenFileDatabase();
     ASSERT_TRUE(AddUnderLock(MakeRecord({"GAME.ZIP", 2})));
-    isam::stationNumber = 2;
+    isam::engineSettings.stationNumber = 2;
     isam::IsamOpen(node, Base(), false, false, false, true);
-    isam::stationNumber = 1;
+    isam::engineSettings.stationNumber = 1;
     ASSERT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
     isam::IsamLock(node);
     ASSERT_TRUE(isam::IsamStatus.ok);
@@ -163,7 +163,7 @@ struct ChangeBetweenReadAndLockTest : SharedDatabaseTest {
       ASSERT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
     };
     host::AreaAt(host::areaTable, 1)->deleted = true;
-    host::listChanged = true;
+    host::programValues.listChanged = true;
     UpdateFileDatabase();
     EXPECT_TRUE(done);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
@@ -194,4 +194,4 @@ TEST_F(ChangeBetweenReadAndLockTest, ARecordTheNodeMovedGetsTheNumberOfItsNewAre
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

@@ -11,7 +11,7 @@
 #include "platform/failures.h"
 #include "platform/little_endian.h"
 
-namespace filedbtest {
+namespace filedb_test {
 namespace {
 
 using namespace filedb;
@@ -141,7 +141,7 @@ TEST_F(UpdatePassTest, RecordsFollowTheirAreasAndEveryEntryStaysInStep) {
     EXPECT_TRUE(SameStored(after[FileName(expected)], expected));
     ++renumbered;
   }
-  EXPECT_EQ(host::fileCount, static_cast<long>(visited));
+  EXPECT_EQ(host::programValues.fileCount, static_cast<long>(visited));
   EXPECT_EQ(filesRemoved, removed);
   EXPECT_EQ(filesRenumbered, renumbered);
   EXPECT_GT(removed, 500u);
@@ -170,7 +170,7 @@ TEST_F(UpdatePassTest, AnEmptyDatabaseIsCreatedWithTheSixKeysAndThePassFindsNoth
   EXPECT_EQ(table, (std::vector<std::pair<int, int>>{{9, 0}, {11, 0}, {8, 1}, {10, 0}, {19, 1}, {8, 1}}));
   host::AreaAt(host::areaTable, 1)->deleted = true;
   UpdateFileDatabase();
-  EXPECT_EQ(host::fileCount, 0);
+  EXPECT_EQ(host::programValues.fileCount, 0);
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -182,7 +182,7 @@ TEST_F(UpdatePassTest, AWindowThatCannotOpenSkipsThePass) {
   UpdateFileDatabase();
   ui::FailWindowOpens(false);
   EXPECT_TRUE(fileDbOpen);
-  EXPECT_EQ(host::fileCount, 1);
+  EXPECT_EQ(host::programValues.fileCount, 1);
   CloseFileDatabase();
   EXPECT_EQ(StoredRecords().size(), 1u);
 }
@@ -298,4 +298,4 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
 }
 
 }  // namespace
-}  // namespace filedbtest
+}  // namespace filedb_test

@@ -8,6 +8,7 @@
 #include "host/area_table.h"
 #include "host/program_identity.h"
 #include "host/program_values.h"
+#include "host_files_fixture.h"
 #include "platform/clock.h"
 #include "rewrite_test_support.h"
 #include "support/temp_dir.h"
@@ -44,38 +45,32 @@ const std::string kNothingSections =
     "\r\nClearings:\r\n\r\n *  None processed!\r\n"
     "\r\nChanges:\r\n\r\n *  None processed!\r\n";
 
-struct ActionLogTest : ::testing::Test {
+struct ActionLogTest : host_test::HostFilesTest {
   support::TempDir programDir;
   std::string logPath = programDir.path + "DOVETAL.LOG";
   void SetUp() override {
-    ui::InitScreen();
+    HostFilesTest::SetUp();
     platform::ReplaceDateTimeSource(FixedDay);
     host::OverrideActionLogDirectory(programDir.path);
-    host::startTime = "09:05:03 am";
-    host::finishTime = "09:06:10 am";
+    host::programValues.startTime = "09:05:03 am";
+    host::programValues.finishTime = "09:06:10 am";
   }
   void TearDown() override {
     unsetenv("DOVETAL_LOG");
-    platform::ReplaceDateTimeSource(nullptr);
-    host::OverrideActionLogDirectory({});
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
+    HostFilesTest::TearDown();
   }
   static void WriteRunsEntry() {
     host::WriteActionLog(host::RunsActionLogEntry());
   }
-  std::string LogText() {
-    std::vector<uint8_t> bytes = ReadFileBytes(logPath);
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string LogText() { return support::ReadFileText(logPath); }
 };
 
 TEST_F(ActionLogTest, TheWorkedExampleIsCreatedThenAppendedTo) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
+  host_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
   WriteRunsEntry();
   EXPECT_EQ(LogText(), Header() + kWorkedExampleSections);
 
-  rewrite_test::ArrangeAreas(host::areaTable, 5, "");
+  host_test::ArrangeAreas(host::areaTable, 5, "");
   WriteRunsEntry();
   EXPECT_EQ(LogText(), Header() + kWorkedExampleSections + Header() + kNothingSections);
   EXPECT_EQ(ui::OpenWindowCount(), 0);
@@ -85,7 +80,7 @@ TEST_F(ActionLogTest, PositionsAndNumbersAreWrittenWhole) {
   // The cleared area stands third, behind two deleted ones: Clearings shows
   // its position 3, Changes its new number 1.
   host::AreaTable table;
-  rewrite_test::ArrangeAreas(table, 1300, "1D 2D 5C 1234D");
+  host_test::ArrangeAreas(table, 1300, "1D 2D 5C 1234D");
   std::string entry = host::ActionLogEntry(table, "03/07/1996", "a", "b");
   auto contains = [&](const std::string& text) { return entry.find(text) != std::string::npos; };
   EXPECT_TRUE(contains("\r\n\r\nFile Area: 1   DELETED!\r\nFile Area: 2   DELETED!\r\nFile Area: 1234 DELETED!\r\n\r\n"));
@@ -96,7 +91,7 @@ TEST_F(ActionLogTest, PositionsAndNumbersAreWrittenWhole) {
 }
 
 TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
+  host_test::ArrangeAreas(host::areaTable, 5, kWorkedExamplePlan);
   ui::FailWindowOpens(true);
   WriteRunsEntry();
   EXPECT_FALSE(PathExists(logPath));
@@ -104,8 +99,8 @@ TEST_F(ActionLogTest, WithoutItsWindowNoEntryIsWritten) {
 
 TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDovetalLogSays) {
   support::TempDir home, elsewhere;
-  host::homeDir = home.path;
-  rewrite_test::ArrangeAreas(host::areaTable, 2, "2 1");
+  host::programValues.homeDir = home.path;
+  host_test::ArrangeAreas(host::areaTable, 2, "2 1");
   EXPECT_EQ(host::ActionLogPath(), logPath);
   WriteRunsEntry();
   EXPECT_EQ(host::actionLogWritten, logPath);
@@ -144,7 +139,7 @@ TEST_F(ActionLogTest, TheLogGoesBesideTheProgramElseToTheHomeDirectoryOrWhereDov
 TEST_F(ActionLogTest, TheLogIsBesideTheProgramOnlyInADirectoryNoOtherUserCanWrite) {
   if (!support::RunningAsRoot()) GTEST_SKIP() << "the directories of another user are made as root";
   support::TempDir home, elsewhere;
-  host::homeDir = home.path;
+  host::programValues.homeDir = home.path;
   const struct {
     const char* what;
     mode_t mode;

@@ -45,9 +45,9 @@ TEST(AreaSetTest, ReadAndStoreTouchOnlyTheSetBytes) {
 }
 
 TEST(AreaSetTest, RemapCarriesAccessToTheNewNumbers) {
-  for (const rewrite_test::RemapCase& c : rewrite_test::RemapCases()) {
+  for (const host_test::RemapCase& c : host_test::RemapCases()) {
     host::AreaTable table;
-    rewrite_test::ArrangeAreas(table, c.areaCount, c.plan);
+    host_test::ArrangeAreas(table, c.areaCount, c.plan);
     std::vector<const host::AreaNode*> shown;
     AreaSet after = host::RemapAreaSet(SetOf(c.before), table, host::NewAreaNumbers(table),
                                        [&](const host::AreaNode& node) { shown.push_back(&node); });

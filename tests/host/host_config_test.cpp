@@ -6,6 +6,7 @@
 #include "host/host_config.h"
 #include "host/host_records.h"
 #include "host/program_values.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "support/host_fixture.h"
 #include "support/temp_dir.h"
@@ -17,14 +18,12 @@ using support::ReadFileBytes;
 using support::TempDir;
 using support::WriteFileBytes;
 
-struct HostConfigTest : ::testing::Test {
-  TempDir home;
+struct HostConfigTest : host_test::HostFilesTest {
   TempDir other;
-  support::ReportRecorder recorder;
   void SetUp() override {
-    host::homeDir = home.path;
-    host::areaCount = -1;
-    host::fileCount = -1;
+    HostFilesTest::SetUp();
+    host::programValues.areaCount = -1;
+    host::programValues.fileCount = -1;
   }
 };
 
@@ -41,8 +40,8 @@ TEST_F(HostConfigTest, ReadsEveryValueAndKeepsTheRecordsWhole) {
 
   host::ReadHostConfig();
 
-  EXPECT_EQ(host::areaCount, 7);
-  EXPECT_EQ(host::fileCount, 123456);
+  EXPECT_EQ(host::programValues.areaCount, 7);
+  EXPECT_EQ(host::programValues.fileCount, 123456);
   EXPECT_EQ(host::DatabaseDir(), "F:\\BBS\\FILES\\");
   EXPECT_EQ(host::NodeinfoDir(), other.path);
   EXPECT_TRUE(host::MultiUser());
@@ -63,7 +62,7 @@ TEST_F(HostConfigTest, SharedAndJournalFlagsAsStored) {
     host::ReadHostConfig();
     EXPECT_EQ(host::MultiUser(), c.shared) << int(c.multiUser);
     EXPECT_EQ(host::JournalMode(), c.journal) << int(c.journalMode);
-    EXPECT_EQ(host::fileCount, -1);
+    EXPECT_EQ(host::programValues.fileCount, -1);
   }
 }
 
@@ -119,12 +118,8 @@ TEST_F(HostConfigTest, AFileShorterThanOneRecordIsARunTimeFault) {
     std::vector<uint8_t> shortNodeinfo(nodeinfo.begin(), nodeinfo.begin() + c.nodeinfoSize);
     WriteFileBytes(home.path + "MAKEWILD.DAT", shortMakewild);
     WriteFileBytes(home.path + "NODEINFO.DAT", shortNodeinfo);
-    try {
-      host::ReadHostConfig();
-      ADD_FAILURE() << "no fault for sizes " << c.makewildSize << ", " << c.nodeinfoSize;
-    } catch (const platform::RunTimeFault& fault) {
-      EXPECT_EQ(fault.number, platform::kFaultShortRead);
-    }
+    const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::ReadHostConfig(); });
+    EXPECT_EQ(fault.number, platform::kFaultShortRead) << "sizes " << c.makewildSize << ", " << c.nodeinfoSize;
     EXPECT_EQ(ReadFileBytes(home.path + "MAKEWILD.DAT"), shortMakewild);
     EXPECT_EQ(ReadFileBytes(home.path + "NODEINFO.DAT"), shortNodeinfo);
   }

@@ -19,6 +19,7 @@
 #include "host/program_values.h"
 #include "host/rewrite_conference_access.h"
 #include "host/rewrite_file_areas.h"
+#include "host_files_fixture.h"
 #include "platform/dos_error.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
@@ -72,23 +73,20 @@ std::optional<Stat> StatOf(const std::string& path) {
   return Stat{info.st_mode, info.st_uid, info.st_gid};
 }
 
-struct ReplaceOnLinuxTest : ::testing::Test {
-  support::TempDir home;
+struct ReplaceOnLinuxTest : host_test::HostFilesTest {
   support::TempDir outside;  // where a planted symbolic link points
-  support::ReportRecorder recorder;
   mode_t savedUmask = 0;
 
   void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
+    HostFilesTest::SetUp();
     ASSERT_EQ(chmod(home.path.c_str(), 0777), 0);  // the unprivileged runs work here too
     ASSERT_EQ(chmod(outside.path.c_str(), 0777), 0);
     savedUmask = umask(077);  // a strict umask must not reach the replaced files
-    rewrite_test::ArrangeAreas(host::areaTable, 3, "2 1 3D");
+    host_test::ArrangeAreas(host::areaTable, 3, "2 1 3D");
   }
   void TearDown() override {
     umask(savedUmask);
-    host::ClearAreaTable(host::areaTable);
+    HostFilesTest::TearDown();
   }
 
   Outcome Run(const Rewriter& rewriter) {

@@ -7,6 +7,7 @@
 #include "host/host_records.h"
 #include "host/program_values.h"
 #include "host/update_area_counts.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "platform/little_endian.h"
 #include "rewrite_test_support.h"
@@ -20,20 +21,13 @@ namespace {
 using support::ReadFileBytes;
 using support::WriteFileBytes;
 
-struct UpdateAreaCountsTest : ::testing::Test {
-  support::TempDir home;
+struct UpdateAreaCountsTest : host_test::HostFilesTest {
   support::TempDir nodes;
-  support::ReportRecorder recorder;
 
   void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
+    HostFilesTest::SetUp();
     host::makewildRecord.clear();
     host::nodeinfoRecord.clear();
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
   }
   // MAKEWILD.DAT and NODEINFO.DAT of two records each, NODEINFO.DAT in
   // `nodeinfoDir`, the first records written as the host has them now.
@@ -51,12 +45,12 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
     uint16_t areas;
   } cases[] = {{"1 2D 3C 4 5", 4}, {"1D 2D 3D 4D 5D", 0}, {"5 4 3 2 1", 5}};
   for (const Case& c : cases) {
-    rewrite_test::ArrangeAreas(host::areaTable, 5, c.plan);
+    host_test::ArrangeAreas(host::areaTable, 5, c.plan);
     WriteConfiguration(nodes.path, nodes.path + "NODEINFO.DAT");
     std::vector<uint8_t> makewild = ReadFileBytes(home.path + "makewild.dat");
     std::vector<uint8_t> nodeinfo = ReadFileBytes(nodes.path + "NODEINFO.DAT");
     host::makewildRecord.assign(host::kMakewildRecordSize, 0);  // the start-up copy is not what is written
-    host::fileCount = 4321;
+    host::programValues.fileCount = 4321;
 
     host::UpdateAreaCounts();
 
@@ -64,7 +58,7 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
     platform::WriteI32(nodeinfo.data() + host::kNodeinfoFileCountOffset, 4321);
     EXPECT_EQ(ReadFileBytes(home.path + "makewild.dat"), makewild) << c.plan;
     EXPECT_EQ(ReadFileBytes(nodes.path + "NODEINFO.DAT"), nodeinfo) << c.plan;
-    EXPECT_EQ(host::areaCount, c.areas);
+    EXPECT_EQ(host::programValues.areaCount, c.areas);
     EXPECT_EQ(host::makewildRecord, support::RecordOf(makewild, host::kMakewildRecordSize, 1));
     EXPECT_EQ(host::nodeinfoRecord, support::RecordOf(nodeinfo, host::kNodeinfoRecordSize, 1));
   }
@@ -74,9 +68,9 @@ TEST_F(UpdateAreaCountsTest, WritesBothCountsIntoTheFirstRecordsAsTheyAreOnDisk)
 
 TEST_F(UpdateAreaCountsTest, NodeinfoPathIsTheDirectoryTextFollowedByTheName) {
   // No separator is put between them.
-  rewrite_test::ArrangeAreas(host::areaTable, 2, "");
+  host_test::ArrangeAreas(host::areaTable, 2, "");
   WriteConfiguration(nodes.path + "node1", nodes.path + "node1NODEINFO.DAT");
-  host::fileCount = 7;
+  host::programValues.fileCount = 7;
   host::UpdateAreaCounts();
   int32_t count = 0;
   platform::ReadI32At(ReadFileBytes(nodes.path + "node1NODEINFO.DAT"), host::kNodeinfoFileCountOffset, count);
@@ -84,7 +78,7 @@ TEST_F(UpdateAreaCountsTest, NodeinfoPathIsTheDirectoryTextFollowedByTheName) {
 }
 
 TEST_F(UpdateAreaCountsTest, WithoutItsWindowNeitherFileChanges) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, "1D");
+  host_test::ArrangeAreas(host::areaTable, 5, "1D");
   WriteConfiguration(nodes.path, nodes.path + "NODEINFO.DAT");
   std::vector<uint8_t> makewild = ReadFileBytes(home.path + "makewild.dat");
   std::vector<uint8_t> nodeinfo = ReadFileBytes(nodes.path + "NODEINFO.DAT");
@@ -95,7 +89,7 @@ TEST_F(UpdateAreaCountsTest, WithoutItsWindowNeitherFileChanges) {
 }
 
 TEST_F(UpdateAreaCountsTest, FilesThatCannotBeOpenedAreFatalAndNamed) {
-  rewrite_test::ArrangeAreas(host::areaTable, 5, "1D");
+  host_test::ArrangeAreas(host::areaTable, 5, "1D");
   EXPECT_THROW(host::UpdateAreaCounts(), platform::ProgramEnd);
   EXPECT_EQ(recorder.reports().back().message, "Error opening: " + home.path + "MAKEWILD.DAT");
 

@@ -6,6 +6,7 @@
 #include "host/conference_record.h"
 #include "host/program_values.h"
 #include "host/rewrite_conference_access.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
 #include "support/host_fixture.h"
@@ -23,19 +24,8 @@ using support::WriteFileBytes;
 constexpr size_t kRecord = host::kConferenceRecordSize;
 constexpr size_t kAccess = host::kConferenceAccessOffset;
 
-struct RewriteConferenceAccessTest : ::testing::Test {
-  support::TempDir home;
-  support::ReportRecorder recorder;
+struct RewriteConferenceAccessTest : host_test::HostFilesTest {
   std::string dat = home.path + "CONFDESC.DAT";
-
-  void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
-  }
 };
 
 // The record as it must come out: the same bytes with only the access set replaced.
@@ -49,7 +39,7 @@ TEST_F(RewriteConferenceAccessTest, CarriesEveryConferenceOverAndKeepsTheOldFile
   // Areas 2 and 5 of the first conference become 2 and 4 once area 3 is
   // deleted; the cleared area 4 loses its access; the second conference
   // has no access at all and stays empty.
-  rewrite_test::ArrangeAreas(host::areaTable, 6, "1 2 3D 4C 5 6");
+  host_test::ArrangeAreas(host::areaTable, 6, "1 2 3D 4C 5 6");
   std::vector<std::vector<uint8_t>> before = {ConferenceRecord("Main", 1, {2, 4, 5}), ConferenceRecord("Quiet", 2, {}),
                                               ConferenceRecord("Everything", 3, {1, 2, 3, 4, 5, 6})};
   WriteFileBytes(dat, support::JoinRecords(before));
@@ -67,8 +57,8 @@ TEST_F(RewriteConferenceAccessTest, CarriesEveryConferenceOverAndKeepsTheOldFile
 }
 
 TEST_F(RewriteConferenceAccessTest, FollowsTheSharedRemappingRules) {
-  for (const rewrite_test::RemapCase& c : rewrite_test::RemapCases()) {
-    rewrite_test::ArrangeAreas(host::areaTable, c.areaCount, c.plan);
+  for (const host_test::RemapCase& c : host_test::RemapCases()) {
+    host_test::ArrangeAreas(host::areaTable, c.areaCount, c.plan);
     std::vector<uint8_t> before = ConferenceRecord("Conference", 7, c.before);
     WriteFileBytes(dat, before);
 
@@ -79,7 +69,7 @@ TEST_F(RewriteConferenceAccessTest, FollowsTheSharedRemappingRules) {
 }
 
 TEST_F(RewriteConferenceAccessTest, AnEmptyFileGivesAnEmptyFileAndAnEmptyBackup) {
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "2D");
+  host_test::ArrangeAreas(host::areaTable, 3, "2D");
   WriteFileBytes(dat, {});
   host::RewriteConferenceAccess();
   EXPECT_TRUE(PathExists(dat));
@@ -89,7 +79,7 @@ TEST_F(RewriteConferenceAccessTest, AnEmptyFileGivesAnEmptyFileAndAnEmptyBackup)
 }
 
 TEST_F(RewriteConferenceAccessTest, WithoutItsWindowTheStepWritesNothing) {
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "2D");
+  host_test::ArrangeAreas(host::areaTable, 3, "2D");
   std::vector<uint8_t> before = ConferenceRecord("Main", 1, {1, 2, 3});
   WriteFileBytes(dat, before);
   ui::FailWindowOpens(true);
@@ -99,28 +89,22 @@ TEST_F(RewriteConferenceAccessTest, WithoutItsWindowTheStepWritesNothing) {
 }
 
 TEST_F(RewriteConferenceAccessTest, BadFilesLeaveCONFDESCUnchanged) {
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "2D");
+  host_test::ArrangeAreas(host::areaTable, 3, "2D");
   std::vector<uint8_t> before = ConferenceRecord("Main", 1, {1, 2, 3});
 
   // CONFDESC.$$$ cannot be created: fatal.
   WriteFileBytes(dat, before);
   std::filesystem::create_directory(home.path + "CONFDESC.$$$");
-  EXPECT_THROW(host::RewriteConferenceAccess(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "CONFDESC.$$$");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(
+      support::ExpectFatalOpenReport(recorder, host::RewriteConferenceAccess, home.path + "CONFDESC.$$$"));
   EXPECT_EQ(ReadFileBytes(dat), before);
   std::filesystem::remove(home.path + "CONFDESC.$$$");
 
   // Not a whole number of records: a run-time fault before anything is written.
   std::vector<uint8_t> partial = support::JoinRecords({before, std::vector<uint8_t>(kRecord / 2, 0x33)});
   WriteFileBytes(dat, partial);
-  try {
-    host::RewriteConferenceAccess();
-    ADD_FAILURE() << "expected a run-time fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::RewriteConferenceAccess(); });
+  EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
   EXPECT_EQ(ReadFileBytes(dat), partial);
   EXPECT_FALSE(PathExists(home.path + "CONFDESC.$$$"));
   EXPECT_FALSE(PathExists(home.path + "CONFDESC.DVT"));

@@ -19,7 +19,6 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "host/action_log.h"
@@ -31,6 +30,7 @@
 #include "host/rewrite_security_levels.h"
 #include "host/security_level_record.h"
 #include "host/update_area_counts.h"
+#include "host_files_fixture.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/failures.h"
@@ -87,9 +87,7 @@ struct Outcome {
   bool fatalReport = false;
 };
 
-struct RewriteFaultSweepTest : ::testing::TestWithParam<bool> {
-  std::unique_ptr<support::TempDir> home;
-  support::ReportRecorder recorder;
+struct RewriteFaultSweepTest : host_test::HostFilesTest, ::testing::WithParamInterface<bool> {
 
   bool earlierBackups() const { return GetParam(); }
 
@@ -98,39 +96,35 @@ struct RewriteFaultSweepTest : ::testing::TestWithParam<bool> {
   // the fourth cleared; 3 conferences; 3 security levels. With earlier backups,
   // FILEAREA.DVT, CONFDESC.DVT and DOVETAL.LOG of an earlier run are there too.
   void Prepare() {
-    if (!home) home = std::make_unique<support::TempDir>();
-    for (const auto& entry : std::filesystem::directory_iterator(home->path)) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(home.path)) std::filesystem::remove(entry.path());
     ui::InitScreen();
-    host::homeDir = home->path;
-    host::OverrideActionLogDirectory(home->path);
-    support::WriteHostHome(home->path, {"Uploads", "Games", "Utilities", "Graphics", "Sounds", "Documents"}, 40);
+    host::programValues.homeDir = home.path;
+    host::OverrideActionLogDirectory(home.path);
+    support::WriteHostHome(home.path, {"Uploads", "Games", "Utilities", "Graphics", "Sounds", "Documents"}, 40);
     host::ReadHostConfig();
-    host::fileCount = 27;  // as the file database pass left it
-    host::startTime = "14:02:11 pm";
-    host::finishTime = "14:04:59 pm";
-    support::WriteFileBytes(home->path + "CONFDESC.DAT",
+    host::programValues.fileCount = 27;  // as the file database pass left it
+    host::programValues.startTime = "14:02:11 pm";
+    host::programValues.finishTime = "14:04:59 pm";
+    support::WriteFileBytes(home.path + "CONFDESC.DAT",
                             support::JoinRecords({support::ConferenceRecord("Main", 1, {1, 2, 3, 4, 5, 6}),
                                                   support::ConferenceRecord("Games", 2, {2, 6}),
                                                   support::ConferenceRecord("Closed", 3, {})}));
-    support::WriteFileBytes(home->path + "SECLEVEL.DAT",
+    support::WriteFileBytes(home.path + "SECLEVEL.DAT",
                             support::JoinRecords({support::SecurityLevelRecord("New", 1, {1, 6}, {1}),
                                                   support::SecurityLevelRecord("Member", 2, {1, 2, 3, 5}, {4, 5}),
                                                   support::SecurityLevelRecord("Sysop", 3, {1, 2, 3, 4, 5, 6}, {3, 6})}));
     if (earlierBackups()) {
-      support::WriteFileAreas(home->path + "FILEAREA.DVT", {"Earlier"});
-      support::WriteFileBytes(home->path + "CONFDESC.DVT",
+      support::WriteFileAreas(home.path + "FILEAREA.DVT", {"Earlier"});
+      support::WriteFileBytes(home.path + "CONFDESC.DVT",
                               support::JoinRecords({support::ConferenceRecord("Earlier", 9, {1})}));
-      support::WriteFileBytes(home->path + "DOVETAL.LOG", {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n'});
+      support::WriteFileBytes(home.path + "DOVETAL.LOG", {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n'});
     }
-    rewrite_test::ArrangeAreas(host::areaTable, 6, "6 1 2 3D 4C 5");
+    host_test::ArrangeAreas(host::areaTable, 6, "6 1 2 3D 4C 5");
   }
 
-  void SetUp() override { platform::ReplaceDateTimeSource(FixedDateTime); }
-  void TearDown() override {
-    platform::DisarmFileFault();
-    platform::ReplaceDateTimeSource(nullptr);
-    host::OverrideActionLogDirectory({});
-    host::ClearAreaTable(host::areaTable);
+  void SetUp() override {
+    HostFilesTest::SetUp();
+    platform::ReplaceDateTimeSource(FixedDateTime);
   }
 
   Outcome RunSteps() {
@@ -182,11 +176,11 @@ void ExpectLogWhole(const Files& now, const Files& before, const Files& after) {
 
 TEST_P(RewriteFaultSweepTest, EveryFailedFileOperationLeavesTheHostFilesWhole) {
   Prepare();
-  const Files before = support::FilesIn(home->path);
+  const Files before = support::FilesIn(home.path);
   const Outcome clean = RunSteps();
   ASSERT_EQ(clean.stoppedIn, Steps().size());
   ASSERT_TRUE(recorder.reports().empty());
-  const Files after = support::FilesIn(home->path);
+  const Files after = support::FilesIn(home.path);
   ASSERT_FALSE(after.count("FILEAREA.$$$") || after.count("CONFDESC.$$$"));
   ASSERT_NE(after.at("SECLEVEL.DAT"), before.at("SECLEVEL.DAT"));
   ASSERT_NE(after.at("CONFDESC.DAT"), before.at("CONFDESC.DAT"));
@@ -198,7 +192,7 @@ TEST_P(RewriteFaultSweepTest, EveryFailedFileOperationLeavesTheHostFilesWhole) {
     const Outcome outcome = RunSteps();
     const bool fired = platform::FileFaultFired();
     platform::DisarmFileFault();
-    const Files now = support::FilesIn(home->path);
+    const Files now = support::FilesIn(home.path);
     if (!fired) {
       EXPECT_EQ(outcome.stoppedIn, Steps().size()) << "run without a fault stopped";
       EXPECT_EQ(DifferingFiles(now, after), "");

@@ -6,6 +6,7 @@
 #include "host/host_records.h"
 #include "host/program_values.h"
 #include "host/rewrite_file_areas.h"
+#include "host_files_fixture.h"
 #include "platform/counted_string.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
@@ -22,9 +23,7 @@ using support::WriteFileBytes;
 
 constexpr size_t kRecord = host::kFileAreaRecordSize;
 
-struct RewriteFileAreasTest : ::testing::Test {
-  support::TempDir home;
-  support::ReportRecorder recorder;
+struct RewriteFileAreasTest : host_test::HostFilesTest {
   // Area 3's name fills the field; area 4's stored length runs past it.
   std::vector<std::string> names{"Uploads", "Games", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "Utilities and more of them, 35 ch",
                                  "Text files"};
@@ -32,16 +31,11 @@ struct RewriteFileAreasTest : ::testing::Test {
   std::vector<uint8_t> original;
 
   void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
+    HostFilesTest::SetUp();
     support::WriteFileAreas(dat, names);
     original = ReadFileBytes(dat);
   }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
-  }
-  void Arrange(const std::string& plan) { rewrite_test::ArrangeAreas(host::areaTable, 5, plan); }
+  void Arrange(const std::string& plan) { host_test::ArrangeAreas(host::areaTable, 5, plan); }
   std::vector<uint8_t> OldRecord(size_t number) { return support::RecordOf(original, kRecord, number); }
 };
 
@@ -101,10 +95,8 @@ TEST_F(RewriteFileAreasTest, WithoutItsWindowTheStepWritesNothing) {
 TEST_F(RewriteFileAreasTest, FilesThatCannotBeOpenedAreFatal) {
   Arrange("2D");
   std::filesystem::create_directory(home.path + "FILEAREA.$$$");  // cannot be created as a file
-  EXPECT_THROW(host::RewriteFileAreas(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "FILEAREA.$$$");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(
+      support::ExpectFatalOpenReport(recorder, host::RewriteFileAreas, home.path + "FILEAREA.$$$"));
   EXPECT_EQ(ReadFileBytes(dat), original);
   EXPECT_FALSE(PathExists(home.path + "FILEAREA.DVT"));
 
@@ -125,12 +117,8 @@ TEST_F(RewriteFileAreasTest, AFileThatNoLongerMatchesTheTableFaultsBeforeAnythin
   };
   for (const Case& c : cases) {
     WriteFileBytes(dat, c.bytes);
-    try {
-      host::RewriteFileAreas();
-      ADD_FAILURE() << c.what << ": expected a run-time fault";
-    } catch (const platform::RunTimeFault& fault) {
-      EXPECT_EQ(fault.number, c.fault) << c.what;
-    }
+    const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::RewriteFileAreas(); });
+    EXPECT_EQ(fault.number, c.fault) << c.what;
     EXPECT_EQ(ReadFileBytes(dat), c.bytes) << c.what;
     EXPECT_FALSE(PathExists(home.path + "FILEAREA.DVT")) << c.what;
     ui::InitScreen();  // the fault left the status window open

@@ -4,6 +4,7 @@
 #include "platform/dos_error.h"
 #include "platform/failures.h"
 #include "platform/file_fault.h"
+#include "support/host_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -41,12 +42,9 @@ TEST_F(ReplaceFileTest, ABackupThatCannotBeOpenedIsNeitherErasedNorOverwritten) 
   WriteFileBytes(replacement, newBytes);
   platform::ArmFileFault(1, platform::kDosAccessDenied, "FILEAREA.DVT");  // the backup's open fails
 
-  try {
-    host::ReplaceWithBackup(current, backup, replacement);
-    FAIL() << "expected a run-time fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kDosAccessDenied);
-  }
+  const platform::RunTimeFault fault =
+      support::RunTimeFaultOf([&] { host::ReplaceWithBackup(current, backup, replacement); });
+  EXPECT_EQ(fault.number, platform::kDosAccessDenied);
   EXPECT_TRUE(platform::FileFaultFired());
   EXPECT_EQ(ReadFileBytes(current), oldBytes);
   EXPECT_EQ(ReadFileBytes(backup), earlierBackup);

@@ -6,6 +6,7 @@
 #include "host/program_values.h"
 #include "host/rewrite_security_levels.h"
 #include "host/security_level_record.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
 #include "support/host_fixture.h"
@@ -21,19 +22,8 @@ using support::WriteFileBytes;
 
 constexpr size_t kRecord = host::kSecurityLevelRecordSize;
 
-struct RewriteSecurityLevelsTest : ::testing::Test {
-  support::TempDir home;
-  support::ReportRecorder recorder;
+struct RewriteSecurityLevelsTest : host_test::HostFilesTest {
   std::string dat = home.path + "SECLEVEL.DAT";
-
-  void SetUp() override {
-    ui::InitScreen();
-    host::homeDir = home.path;
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::ClearAreaTable(host::areaTable);
-  }
 };
 
 // The record as it must come out: the same bytes with only the two sets replaced.
@@ -58,7 +48,7 @@ TEST_F(RewriteSecurityLevelsTest, RemapsBothSetsInPlace) {
       {"empty sets stay empty", "1 2D 3 4C", {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
-    rewrite_test::ArrangeAreas(host::areaTable, 4, c.plan);
+    host_test::ArrangeAreas(host::areaTable, 4, c.plan);
     std::vector<uint8_t> trailing = support::FillerBytes(kRecord, 99);  // a second level, no access
     std::fill_n(trailing.begin() + host::kSecurityLevelDownloadOffset, 2 * 126, 0);
     std::vector<uint8_t> level = SecurityLevelRecord("Sysop", 5, c.download, c.upload);
@@ -74,8 +64,8 @@ TEST_F(RewriteSecurityLevelsTest, RemapsBothSetsInPlace) {
 }
 
 TEST_F(RewriteSecurityLevelsTest, FollowsTheSharedRemappingRulesForDownloadAndUpload) {
-  for (const rewrite_test::RemapCase& c : rewrite_test::RemapCases()) {
-    rewrite_test::ArrangeAreas(host::areaTable, c.areaCount, c.plan);
+  for (const host_test::RemapCase& c : host_test::RemapCases()) {
+    host_test::ArrangeAreas(host::areaTable, c.areaCount, c.plan);
     std::vector<uint8_t> downloads = SecurityLevelRecord("Downloads", 1, c.before, {});
     std::vector<uint8_t> uploads = SecurityLevelRecord("Uploads", 2, {}, c.before);
     WriteFileBytes(dat, support::JoinRecords({downloads, uploads}));
@@ -91,21 +81,17 @@ TEST_F(RewriteSecurityLevelsTest, FollowsTheSharedRemappingRulesForDownloadAndUp
 TEST_F(RewriteSecurityLevelsTest, AFileNotOfWholeRecordsFaultsWithNoRecordWritten) {
   // Patched in place without a backup: the fault must come before the
   // first record is written back.
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
+  host_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
   std::vector<uint8_t> partial = support::JoinRecords(
       {SecurityLevelRecord("One", 1, {1}, {1}), SecurityLevelRecord("Two", 2, {2, 3}, {1}), std::vector<uint8_t>(100, 0x20)});
   WriteFileBytes(dat, partial);
-  try {
-    host::RewriteSecurityLevels();
-    ADD_FAILURE() << "expected a run-time fault";
-  } catch (const platform::RunTimeFault& fault) {
-    EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
-  }
+  const platform::RunTimeFault fault = support::RunTimeFaultOf([&] { host::RewriteSecurityLevels(); });
+  EXPECT_EQ(fault.number, platform::kFaultPartialRecord);
   EXPECT_EQ(ReadFileBytes(dat), partial);
 }
 
 TEST_F(RewriteSecurityLevelsTest, WithoutItsWindowOrAnEmptyFileNothingChanges) {
-  rewrite_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
+  host_test::ArrangeAreas(host::areaTable, 3, "3 2 1");
   std::vector<uint8_t> level = SecurityLevelRecord("One", 1, {1}, {3});
   WriteFileBytes(dat, level);
   ui::FailWindowOpens(true);
@@ -120,10 +106,8 @@ TEST_F(RewriteSecurityLevelsTest, WithoutItsWindowOrAnEmptyFileNothingChanges) {
 }
 
 TEST_F(RewriteSecurityLevelsTest, AMissingFileIsFatal) {
-  EXPECT_THROW(host::RewriteSecurityLevels(), platform::ProgramEnd);
-  ASSERT_EQ(recorder.reports().size(), 1u);
-  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + home.path + "SECLEVEL.DAT");
-  EXPECT_TRUE(recorder.reports()[0].fatal);
+  ASSERT_NO_FATAL_FAILURE(
+      support::ExpectFatalOpenReport(recorder, host::RewriteSecurityLevels, home.path + "SECLEVEL.DAT"));
   EXPECT_FALSE(support::PathExists(dat));
 }
 

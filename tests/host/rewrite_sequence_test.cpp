@@ -16,6 +16,7 @@
 #include "host/rewrite_security_levels.h"
 #include "host/security_level_record.h"
 #include "host/update_area_counts.h"
+#include "host_files_fixture.h"
 #include "platform/failures.h"
 #include "rewrite_test_support.h"
 #include "support/host_fixture.h"
@@ -79,38 +80,32 @@ struct WindowRecorder : ui::KeySource {
 
 using Snapshot = std::map<std::string, std::vector<uint8_t>>;  // absent files are missing
 
-struct RewriteSequenceTest : ::testing::Test {
-  std::unique_ptr<support::TempDir> home;
-  support::ReportRecorder recorder;
+struct RewriteSequenceTest : host_test::HostFilesTest {
+  std::unique_ptr<support::TempDir> runHome;
 
   // A fresh home directory for each run of the steps.
   void Prepare() {
-    home = std::make_unique<support::TempDir>();
+    runHome = std::make_unique<support::TempDir>();
     ui::InitScreen();
     ui::FailWindowOpens(false);
-    host::homeDir = home->path;
-    host::OverrideActionLogDirectory(home->path);
-    support::WriteHostHome(home->path, {"One", "Two", "Three", "Four", "Five"}, 40);
+    host::programValues.homeDir = runHome->path;
+    host::OverrideActionLogDirectory(runHome->path);
+    support::WriteHostHome(runHome->path, {"One", "Two", "Three", "Four", "Five"}, 40);
     host::ReadHostConfig();
-    host::fileCount = 33;  // as the file database pass left it
-    support::WriteFileBytes(home->path + "CONFDESC.DAT",
+    host::programValues.fileCount = 33;  // as the file database pass left it
+    support::WriteFileBytes(runHome->path + "CONFDESC.DAT",
                             support::JoinRecords({support::ConferenceRecord("Main", 1, {2, 3, 5}),
                                                   support::ConferenceRecord("Other", 2, {1})}));
-    support::WriteFileBytes(home->path + "SECLEVEL.DAT",
+    support::WriteFileBytes(runHome->path + "SECLEVEL.DAT",
                             support::JoinRecords({support::SecurityLevelRecord("New", 1, {1, 5}, {3}),
                                                   support::SecurityLevelRecord("Sysop", 2, {1, 2, 3, 4, 5}, {2})}));
-    rewrite_test::ArrangeAreas(host::areaTable, 5, "1 5 2D 3C 4");
-  }
-  void TearDown() override {
-    ui::FailWindowOpens(false);
-    host::OverrideActionLogDirectory({});
-    host::ClearAreaTable(host::areaTable);
+    host_test::ArrangeAreas(host::areaTable, 5, "1 5 2D 3C 4");
   }
   Snapshot Take() {
     Snapshot files;
     for (const Step& step : Steps())
       for (const std::string& name : step.files)
-        if (support::PathExists(home->path + name)) files[name] = support::ReadFileBytes(home->path + name);
+        if (support::PathExists(runHome->path + name)) files[name] = support::ReadFileBytes(runHome->path + name);
     return files;
   }
   static bool Same(const Snapshot& a, const Snapshot& b, const std::string& name) {
@@ -123,9 +118,9 @@ TEST_F(RewriteSequenceTest, AFaultLeavesEveryFileNotYetReachedUntouched) {
   for (size_t victim : {0u, 1u, 3u}) {
     Prepare();
     const std::string victimFile = Steps()[victim].files[0];
-    std::vector<uint8_t> bytes = support::ReadFileBytes(home->path + victimFile);
+    std::vector<uint8_t> bytes = support::ReadFileBytes(runHome->path + victimFile);
     bytes.insert(bytes.end(), stray.begin(), stray.end());
-    support::WriteFileBytes(home->path + victimFile, bytes);
+    support::WriteFileBytes(runHome->path + victimFile, bytes);
     const Snapshot before = Take();
 
     EXPECT_THROW(for (const Step& step : Steps()) step.run(), platform::RunTimeFault) << victimFile;

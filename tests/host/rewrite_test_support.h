@@ -8,7 +8,7 @@
 
 #include "host/area_table.h"
 
-namespace rewrite_test {
+namespace host_test {
 
 // Fills `table` with `count` areas named "Area 1" ... and arranges them by
 // `plan`: old numbers in their new order, each optionally marked D (deleted)
@@ -62,4 +62,4 @@ inline const std::vector<RemapCase>& RemapCases() {
   return cases;
 }
 
-}  // namespace rewrite_test
+}  // namespace host_test

@@ -29,6 +29,13 @@ class DatabaseFilesTest : public EngineTest {
   void Open(bool readOnly = false, bool journalMode = false) {
     IsamOpen(file, Name(), readOnly, false, journalMode, false);
   }
+  // Adds one record of 297 `fill` bytes to the open database.
+  void AddRecordOf(char fill) {
+    std::vector<uint8_t> record(297, fill);
+    int32_t number = 0;
+    RecordAdd(file, number, record.data());
+    ASSERT_TRUE(IsamStatus.ok);
+  }
   void PatchFile(const std::string& name, size_t offset, std::vector<uint8_t> patch) {
     std::vector<uint8_t> bytes = Bytes(name);
     if (bytes.size() < offset + patch.size()) bytes.resize(offset + patch.size());
@@ -62,10 +69,7 @@ TEST_F(DatabaseFilesTest, ModificationFlagMarksChangesUnderWayUntilClose) {
   Open();
   ASSERT_TRUE(IsamStatus.ok);
   EXPECT_EQ(Bytes("DB.DAT")[20], 0);
-  std::vector<uint8_t> record(297, 'r');
-  int32_t number = 0;
-  RecordAdd(file, number, record.data());
-  ASSERT_TRUE(IsamStatus.ok);
+  ASSERT_NO_FATAL_FAILURE(AddRecordOf('r'));
   std::vector<uint8_t> data = Bytes("DB.DAT");
   EXPECT_EQ(data[20], 1);
   EXPECT_EQ(platform::ReadI32(&data[8]), 0);  // the header itself waits for the close
@@ -82,10 +86,7 @@ TEST_F(DatabaseFilesTest, JournalModeKeepsTheFlagClearAndTheHeaderCurrent) {
   Open(false, true);
   ASSERT_TRUE(IsamStatus.ok);
   EXPECT_EQ(Bytes("DB.DIA").size(), 1u);
-  std::vector<uint8_t> record(297, 'j');
-  int32_t number = 0;
-  RecordAdd(file, number, record.data());
-  ASSERT_TRUE(IsamStatus.ok);
+  ASSERT_NO_FATAL_FAILURE(AddRecordOf('j'));
   std::vector<uint8_t> data = Bytes("DB.DAT");
   EXPECT_EQ(data[20], 0);
   EXPECT_EQ(platform::ReadI32(&data[8]), 1);

@@ -59,7 +59,7 @@ TEST(EngineStart, PageStackSizeFollowsTheHeap) {
   };
   for (const Case& c : cases) {
     platform::SetNotionalHeap(c.heap);
-    pageFrameLimit = c.frameLimit;
+    engineSettings.pageFrameLimit = c.frameLimit;
     int32_t result = IsamInit(0, c.heapToKeep, 0);
     if (c.frames == 0) {
       EXPECT_EQ(IsamStatus.code, kTooFewPageFrames);
@@ -76,7 +76,7 @@ TEST(EngineStart, PageStackSizeFollowsTheHeap) {
       EXPECT_EQ(platform::FreeMemory(), c.heap);
     }
   }
-  pageFrameLimit = 0;
+  engineSettings.pageFrameLimit = 0;
   platform::SetNotionalHeap(std::nullopt);
 }
 

@@ -241,7 +241,7 @@ TEST_F(FileLayerTest, FlushCommitsOrReportsOrReopens) {
   EXPECT_EQ(IsamStatus.code, kDriveNotReady);
   ResetStatus();
 
-  useCommit = false;
+  engineSettings.useCommit = false;
   platform::ArmFileFault(1, platform::kDosTooManyOpenFiles);  // no duplicate
   FileFlush(file, flushed, true);
   EXPECT_FALSE(flushed);

@@ -22,8 +22,9 @@
 #include <random>
 #include <thread>
 
-#include "call_stream.h"
+#include "support/workloads/call_stream.h"
 #include "engine_fixture.h"
+#include "support/random_seed.h"
 
 namespace isam_test {
 namespace {
@@ -96,18 +97,13 @@ class JournalKillTest : public EngineTest {
     return child;
   }
 
-  std::string ChildErrors() const {
-    std::vector<uint8_t> bytes = support::ReadFileBytes(dir.path + "child.err");
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string ChildErrors() const { return support::ReadFileText(dir.path + "child.err"); }
 };
 
 TEST_F(JournalKillTest, EveryKillLeavesTheCallsBeforeOrAfterTheOneUnderWay) {
-  uint64_t seed = std::random_device{}();
-  if (const char* given = std::getenv("DOVETAL_KILL_SEED")) seed = std::strtoull(given, nullptr, 10);
+  const uint64_t seed = support::SeedFromEnvironment("DOVETAL_KILL_SEED", "kill test");
   int rounds = kDefaultRounds;
   if (const char* given = std::getenv("DOVETAL_KILL_ROUNDS")) rounds = std::atoi(given);
-  std::printf("kill test seed %llu (DOVETAL_KILL_SEED replays the calls)\n", static_cast<unsigned long long>(seed));
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   Model model = InitialModel();

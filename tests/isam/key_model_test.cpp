@@ -5,14 +5,13 @@
 // the lookup table at once). The checker runs every few hundred operations
 // and at the end, then the database is closed, reopened and compared whole.
 // Each run prints its seed; DOVETAL_SEED replays one.
-#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
 #include <tuple>
 
 #include "key_tree_fixture.h"
-#include "platform/environment.h"
+#include "support/random_seed.h"
 
 namespace isam_test {
 namespace {
@@ -73,13 +72,12 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<st
     ASSERT_TRUE(findings.empty());
   }
 
-  void StepNext(Model& model) {
-    auto expected = model.Next();
-    int32_t reference = model.position ? model.position->second : 0;
-    std::string key = model.position ? model.position->first : "";
-    IndexNext(file, 1, reference, key);
+  // A step that lands on `expected`, or past the last entry with `codeAtEnd`:
+  // the engine's key and reference are the model's, and the model moves there.
+  void ExpectLanding(Model& model, Model::Iterator expected, int16_t codeAtEnd, const std::string& key,
+                     int32_t reference) {
     if (expected == model.entries.end()) {
-      ASSERT_EQ(IsamStatus.code, kNoNextKey);
+      ASSERT_EQ(IsamStatus.code, codeAtEnd);
       model.position.reset();
       return;
     }
@@ -87,6 +85,14 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<st
     ASSERT_EQ(key, expected->first);
     ASSERT_EQ(reference, expected->second);
     model.position = *expected;
+  }
+
+  void StepNext(Model& model) {
+    auto expected = model.Next();
+    int32_t reference = model.position ? model.position->second : 0;
+    std::string key = model.position ? model.position->first : "";
+    IndexNext(file, 1, reference, key);
+    ExpectLanding(model, expected, kNoNextKey, key, reference);
   }
 
   void StepFind(Model& model, const std::string& key) {
@@ -120,15 +126,7 @@ class KeyModelTest : public KeyTreeTest, public ::testing::WithParamInterface<st
     int32_t reference = 0;
     std::string key = argument;
     IndexSearch(file, 1, reference, key);
-    if (expected == model.entries.end()) {
-      ASSERT_EQ(IsamStatus.code, kNoKeyAtOrAfter);
-      model.position.reset();
-      return;
-    }
-    ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
-    ASSERT_EQ(key, expected->first);
-    ASSERT_EQ(reference, expected->second);
-    model.position = *expected;
+    ExpectLanding(model, expected, kNoKeyAtOrAfter, key, reference);
   }
 
   void StepAdd(Model& model, const std::string& key, int32_t reference) {
@@ -169,13 +167,12 @@ TEST_P(KeyModelTest, MixedOperationsMatchTheModel) {
   auto [duplicates, frames] = GetParam();
   if (frames != kMinFrames) {
     IsamExit();
-    pageFrameLimit = frames;
+    engineSettings.pageFrameLimit = frames;
     IsamInit(0, 0, 0);
     ASSERT_EQ(frameCount, frames);
   }
-  std::string seedText = platform::GetEnvironment("DOVETAL_SEED");
-  uint32_t seed = seedText.empty() ? std::random_device{}() : static_cast<uint32_t>(std::stoul(seedText));
-  std::cout << "key model test (" << (duplicates ? "duplicates" : "unique") << ") seed " << seed << "\n";
+  const auto seed = static_cast<uint32_t>(support::SeedFromEnvironment(
+      "DOVETAL_SEED", std::string("key model test (") + (duplicates ? "duplicates" : "unique") + ")"));
   SCOPED_TRACE("seed " + std::to_string(seed));
   random.seed(seed);
 

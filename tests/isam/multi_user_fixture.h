@@ -15,7 +15,7 @@ namespace isam_test {
 
 // Opens `database` as station `number`; nullptr (status kept) on failure.
 inline isam::IsamFile* OpenStationAt(uint16_t number, const std::string& database, bool readOnly, bool journalMode) {
-  isam::stationNumber = number;
+  isam::engineSettings.stationNumber = number;
   isam::IsamFile* file = nullptr;
   isam::IsamOpen(file, database, readOnly, false, journalMode, true);
   return file;

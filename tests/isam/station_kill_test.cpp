@@ -18,10 +18,11 @@
 #include <random>
 #include <thread>
 
-#include "call_stream.h"
+#include "support/workloads/call_stream.h"
 #include "isam/check/checker.h"
-#include "killed_station.h"
+#include "support/workloads/killed_station.h"
 #include "multi_user_fixture.h"
+#include "support/random_seed.h"
 
 namespace isam_test {
 namespace {
@@ -33,9 +34,7 @@ constexpr int kRounds = 40;
 class StationKillTest : public MultiUserTest {};
 
 TEST_F(StationKillTest, AStationKilledHoldingTheLockIsRolledBackByTheNextOne) {
-  uint64_t seed = std::random_device{}();
-  if (const char* given = std::getenv("DOVETAL_SEED")) seed = std::stoull(given);
-  std::printf("station kill test seed %llu (DOVETAL_SEED gives the calls)\n", static_cast<unsigned long long>(seed));
+  const uint64_t seed = support::SeedFromEnvironment("DOVETAL_SEED", "station kill test");
   SCOPED_TRACE("seed " + std::to_string(seed));
   ASSERT_TRUE(CreateStreamDatabase(Name()));
   Model model = InitialModel();

@@ -1,7 +1,7 @@
 // The station workload (station_workload.h) on one local database: four
 // writers and two readers, in plain mode and in journal mode.
 #include "multi_user_fixture.h"
-#include "station_workload.h"
+#include "support/workloads/station_workload.h"
 
 namespace isam_test {
 namespace {

@@ -1,5 +1,7 @@
 #include "support/host_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "host/host_config.h"
 #include "host/host_records.h"
 #include "platform/counted_string.h"
@@ -84,5 +86,23 @@ ReportRecorder::ReportRecorder() {
 ReportRecorder::~ReportRecorder() { platform::InstallErrorHandler(nullptr); }
 
 const std::vector<RecordedReport>& ReportRecorder::reports() const { return recordedReports; }
+
+void ExpectFatalOpenReport(const ReportRecorder& recorder, const std::function<void()>& step,
+                           const std::string& shownPath) {
+  EXPECT_THROW(step(), platform::ProgramEnd);
+  ASSERT_EQ(recorder.reports().size(), 1u);
+  EXPECT_EQ(recorder.reports()[0].message, "Error opening: " + shownPath);
+  EXPECT_TRUE(recorder.reports()[0].fatal);
+}
+
+platform::RunTimeFault RunTimeFaultOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::RunTimeFault& fault) {
+    return fault;
+  }
+  ADD_FAILURE() << "expected a run-time fault";
+  return {0, ""};
+}
 
 }  // namespace support

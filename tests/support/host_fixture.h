@@ -5,9 +5,12 @@
 // at once when a byte is lost or moved.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/failures.h"
 
 namespace support {
 
@@ -57,5 +60,15 @@ struct ReportRecorder {
   ReportRecorder& operator=(const ReportRecorder&) = delete;
   const std::vector<RecordedReport>& reports() const;
 };
+
+// What a step does with a file it cannot open: it ends the program
+// (platform::ProgramEnd) with one report, the only one so far, fatal and
+// saying "Error opening: " + `shownPath`.
+void ExpectFatalOpenReport(const ReportRecorder& recorder, const std::function<void()>& step,
+                           const std::string& shownPath);
+
+// The run-time fault `step` raises; a test failure, and fault number 0, when
+// it returns without one.
+platform::RunTimeFault RunTimeFaultOf(const std::function<void()>& step);
 
 }  // namespace support

@@ -18,6 +18,9 @@ struct TempDir {
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The file's bytes as text, read to its end (so /proc files too); empty when
+// it cannot be opened.
+std::string ReadFileText(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool PathExists(const std::string& path);
 // Every file directly in `dir`, by name, with its bytes.

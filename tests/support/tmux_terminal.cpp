@@ -37,13 +37,6 @@ std::string Tmux(const TmuxTerminal& terminal, const std::string& arguments) {
   return output;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::string CutTrailingBlanks(const std::string& screen) {
   std::stringstream in(screen), out;
   std::string line;
@@ -134,7 +127,7 @@ bool WaitForText(TmuxTerminal& terminal, const std::string& text, int timeoutMs)
 bool WaitForExit(TmuxTerminal& terminal, int& exitCode, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
-    std::string code = ReadText(terminal.scratch.path + "exit");
+    std::string code = ReadFileText(terminal.scratch.path + "exit");
     if (!code.empty()) {
       exitCode = std::stoi(code);
       return true;
@@ -144,14 +137,14 @@ bool WaitForExit(TmuxTerminal& terminal, int& exitCode, int timeoutMs) {
   return false;
 }
 
-std::string TerminalSettingsAfterExit(TmuxTerminal& terminal) { return ReadText(terminal.scratch.path + "stty"); }
+std::string TerminalSettingsAfterExit(TmuxTerminal& terminal) { return ReadFileText(terminal.scratch.path + "stty"); }
 
 int ProgramPid(TmuxTerminal& terminal) {
   std::string shell = Tmux(terminal, "display-message -p -t main '#{pane_pid}'");
   if (shell.empty()) return 0;
   // The start script runs the program as its one child (the sleep after it
   // replaces the script itself).
-  std::string children = ReadText("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+  std::string children = ReadFileText("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
                                   std::to_string(std::stoi(shell)) + "/children");
   return children.empty() ? 0 : std::stoi(children);
 }

@@ -47,6 +47,15 @@ class CheckPendingJournalTest : public ::testing::Test {
   }
   std::string base() const { return dir.path + "DB"; }
   std::vector<uint8_t> Bytes(const char* name) const { return support::ReadFileBytes(dir.path + name); }
+  // The check of the database with `dia` as its DIA file: it ends with
+  // `exitCode`, says `said`, and leaves the DIA file as it was.
+  void ExpectCheckOfDia(const std::vector<uint8_t>& dia, int exitCode, const std::string& said) {
+    support::WriteFileBytes(dir.path + "DB.DIA", dia);
+    CheckRun run = RunCheck(base());
+    EXPECT_EQ(run.exitCode, exitCode) << run.output;
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_EQ(Bytes("DB.DIA"), dia);
+  }
   support::TempDir dir;
 };
 
@@ -80,23 +89,15 @@ TEST_F(CheckPendingJournalTest, ChecksTheDatabaseAsThePlaybackWillLeaveIt) {
 }
 
 TEST_F(CheckPendingJournalTest, SaysWhenTheJournalCannotBePlayedBack) {
-  std::vector<uint8_t> journal = {0, 0xE7, 0x03};  // type 999
-  support::WriteFileBytes(dir.path + "DB.DIA", journal);
-  CheckRun run = RunCheck(base());
-  EXPECT_EQ(run.exitCode, 2) << run.output;
-  EXPECT_NE(run.output.find("a journal that cannot be played back (status 10180)"), std::string::npos) << run.output;
-  EXPECT_EQ(Bytes("DB.DIA"), journal);
+  const std::vector<uint8_t> journal = {0, 0xE7, 0x03};  // type 999
+  ExpectCheckOfDia(journal, 2, "a journal that cannot be played back (status 10180)");
 }
 
 // What a networked host's nodes leave in the DIA file.
 TEST_F(CheckPendingJournalTest, ChecksADatabaseWithTheDialogAreaOfSharedUse) {
   std::vector<uint8_t> dialogArea = {0, 0xD0, 0x07};
   dialogArea.resize(254, 0);
-  support::WriteFileBytes(dir.path + "DB.DIA", dialogArea);
-  CheckRun run = RunCheck(base());
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("dialog area of shared use"), std::string::npos) << run.output;
-  EXPECT_EQ(Bytes("DB.DIA"), dialogArea);
+  ExpectCheckOfDia(dialogArea, 0, "dialog area of shared use");
 }
 
 // A named pipe or a link to a device in place of one of the database's files:

@@ -170,8 +170,9 @@ void OpenDatabase(OpenAttempt& attempt, std::string_view name) {
     net.slotSize = slotBytes;
     if (attempt.netOpen && !attempt.allReadOnly) {
       // A number beyond the slots would write past the dialog area.
-      if (stationNumber == 0 || stationNumber > stations) return SetFailure(kStationNumberZero);
-      net.stationNumber = stationNumber;
+      const uint16_t ownStation = engineSettings.stationNumber;
+      if (ownStation == 0 || ownStation > stations) return SetFailure(kStationNumberZero);
+      net.stationNumber = ownStation;
     }
   }
   if (state != DiaState::kDialogArea) {

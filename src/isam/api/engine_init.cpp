@@ -92,7 +92,7 @@ int32_t IsamInit(uint8_t kind, int32_t heapToKeep, uint16_t /*expandedFrames*/) 
   networkKind = kind;
   // No expanded memory is offered: every frame is a conventional one.
   int64_t keep = heapToKeep < 0 ? 0 : heapToKeep;
-  uint16_t cap = pageFrameLimit != 0 ? pageFrameLimit : kMostFrames;
+  uint16_t cap = engineSettings.pageFrameLimit != 0 ? engineSettings.pageFrameLimit : kMostFrames;
   if (keep >= kSmallStackFlag) {
     keep -= kSmallStackFlag;
     cap = kSmallStackFrames;

@@ -45,6 +45,18 @@ void MoveInChunks(Buffer* buffer, uint32_t count, Move move) {
   move(bytes, count);
 }
 
+// The outcome of a read or a write: the position moves past the bytes that
+// moved, and fewer than `count` is `shortCode`.
+void TakeTransferred(EngineFile& file, int error, size_t transferred, uint32_t count, int16_t shortCode) {
+  if (CriticalErrorAfter(error)) return;
+  if (error != 0) {
+    FailHandleCall(error);
+    return;
+  }
+  file.position += static_cast<int64_t>(transferred);
+  if (transferred < count) SetFailure(shortCode);
+}
+
 // The outcome of a create: the file taken as open at position 0, or the
 // failure in IsamStatus.
 bool TakeCreated(EngineFile& file, int error, int handle) {
@@ -142,14 +154,8 @@ void FileSeekEnd(EngineFile& file, int64_t& size) {
 void FileRead(EngineFile& file, void* buffer, uint32_t count) {
   if (file.position < 0 && count > 0) return SetFailure(kShortRead);
   size_t transferred = 0;
-  int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
-  if (CriticalErrorAfter(error)) return;
-  if (error != 0) {
-    FailHandleCall(error);
-    return;
-  }
-  file.position += static_cast<int64_t>(transferred);
-  if (transferred < count) SetFailure(kShortRead);
+  const int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
+  TakeTransferred(file, error, transferred, count, kShortRead);
 }
 
 void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
@@ -161,14 +167,8 @@ void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
   }
   if (file.position < 0) return SetFailure(kShortWrite);
   size_t transferred = 0;
-  int error = platform::OsWrite(file.handle, file.position, buffer, count, transferred);
-  if (CriticalErrorAfter(error)) return;
-  if (error != 0) {
-    FailHandleCall(error);
-    return;
-  }
-  file.position += static_cast<int64_t>(transferred);
-  if (transferred < count) SetFailure(kShortWrite);
+  const int error = platform::OsWrite(file.handle, file.position, buffer, count, transferred);
+  TakeTransferred(file, error, transferred, count, kShortWrite);
 }
 
 void FileReadAt(EngineFile& file, int64_t position, uint32_t count, void* buffer) {
@@ -201,7 +201,7 @@ bool PartlyWritten(const EngineFile& file, int64_t position) { return file.handl
 // on it, and on this system the duplicate-and-close that old DOS versions
 // fall back on forces nothing to disk.
 void FileFlush(EngineFile& file, bool& flushed, bool noReopen) {
-  if (useCommit) {
+  if (engineSettings.useCommit) {
     flushed = true;
     int error = platform::OsCommit(file.handle);
     if (!CriticalErrorAfter(error) && error != 0) FailHandleCall(error);

@@ -4,10 +4,6 @@ namespace isam {
 
 EngineSettings engineSettings;
 
-bool& useCommit = engineSettings.useCommit;
-uint16_t& stationNumber = engineSettings.stationNumber;
-uint16_t& pageFrameLimit = engineSettings.pageFrameLimit;
-
 void ResetEngineSettings() { engineSettings = EngineSettings{}; }
 
 }  // namespace isam

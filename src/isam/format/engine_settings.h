@@ -25,9 +25,4 @@ extern EngineSettings engineSettings;
 // Every setting back to its initial value.
 void ResetEngineSettings();
 
-// The settings under the names the program and the engine use for them.
-extern bool& useCommit;
-extern uint16_t& stationNumber;
-extern uint16_t& pageFrameLimit;
-
 }  // namespace isam

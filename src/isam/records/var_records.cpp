@@ -12,7 +12,7 @@
 #include "isam/pager/journal_group.h"
 #include "isam/records/records.h"
 #include "isam/records/section_chain.h"
-#include "isam/records/var_record_undo.h"
+#include "isam/records/var_record_rollback.h"
 #include "platform/free_memory.h"
 #include "platform/little_endian.h"
 
@@ -106,35 +106,35 @@ int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
 
 // Deletes a chain that CheckChain found sound, first section first. A
 // failure ends the walk; the sections already deleted stay deleted unless
-// the undo puts them back.
-void DeleteChain(IsamFile& file, int32_t first, SectionUndo& undo) {
+// the rollback puts them back.
+void DeleteChain(IsamFile& file, int32_t first, SectionRollback& rollback) {
   for (int32_t number = first; number != 0;) {
     FileReadAt(file.dataFile, SectionOffset(file, number), static_cast<uint32_t>(RecordLengthOf(file)),
                recordBuffer.bytes.get());
     if (!IsamStatus.ok) return;
     int32_t link = platform::ReadI32(recordBuffer.bytes.get() + RecordLengthOf(file) - 4);
-    if (!NoteOldSection(undo, SectionUndo::Kind::kDeleted, number, recordBuffer.bytes.get())) return;
+    if (!NoteOldSection(rollback, SectionRollback::Kind::kDeleted, number, recordBuffer.bytes.get())) return;
     RecordDelete(&file, number);
     if (!IsamStatus.ok) {
-      if (!StepTookEffect(kRecordDeleteRolledBack)) undo.steps.pop_back();
+      if (!StepTookEffect(kRecordDeleteRolledBack)) rollback.steps.pop_back();
       return;
     }
-    undo.changed = true;
+    rollback.changed = true;
     number = link;
   }
 }
 
 // A put or delete is made of several record calls. In journal mode one that
-// fails is undone step by step (var_record_undo.h). Otherwise a call that
-// fails after others changed sections leaves the record half changed,
-// whatever the failing call did itself, so the database is marked as a
-// failed change.
-void EndFailedOperation(SectionUndo& undo) {
-  if (InChangeGroup(undo.file)) return;  // the group is played back as a whole
-  if (undo.file.journalMode) return UndoSections(undo);
-  if (!undo.changed) return;
-  undo.file.changedInCall = true;
-  NoteFailedChange(undo.file);
+// fails is rolled back step by step (var_record_rollback.h). Otherwise a
+// call that fails after others changed sections leaves the record half
+// changed, whatever the failing call did itself, so the database is marked
+// as a failed change.
+void EndFailedOperation(SectionRollback& rollback) {
+  if (InChangeGroup(rollback.file)) return;  // the group is played back as a whole
+  if (rollback.file.journalMode) return RollBackSections(rollback);
+  if (!rollback.changed) return;
+  rollback.file.changedInCall = true;
+  NoteFailedChange(rollback.file);
 }
 
 // Fills the record buffer as one section: the mark for a continuation, the
@@ -156,7 +156,7 @@ uint32_t ContinuationsFor(const IsamFile& file, uint32_t restLength) {
 
 // Adds the continuation sections for `rest` bytes, last first, so that each
 // links to the one added before it. Returns the number of the first.
-int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength, SectionUndo& undo) {
+int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLength, SectionRollback& rollback) {
   uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
   int32_t next = 0;
   for (uint32_t i = ContinuationsFor(file, restLength); i >= 1; --i) {
@@ -166,9 +166,9 @@ int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLengt
     int32_t added = 0;
     int32_t allocCount = file.keys[0].allocCount;
     RecordAdd(&file, added, recordBuffer.bytes.get());
-    if (IsamStatus.ok || StepTookEffect(kRecordAddRolledBack)) NoteAddedSection(undo, added, allocCount);
+    if (IsamStatus.ok || StepTookEffect(kRecordAddRolledBack)) NoteAddedSection(rollback, added, allocCount);
     if (!IsamStatus.ok) return 0;
-    undo.changed = true;
+    rollback.changed = true;
     next = added;
   }
   return next;
@@ -226,7 +226,7 @@ bool SameContinuations(IsamFile& file, int32_t recordNumber, const uint8_t* byte
 
 // A put in a change group (journal_group.h): the new continuations go into
 // fresh slots, the old chain is deleted, and the first section, the one
-// step the journal's records cannot undo, is written last. A chain that
+// step the journal's records cannot rollback, is written last. A chain that
 // already holds the new continuations stays.
 void PutInGroup(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint16_t length, int32_t oldLink) {
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
@@ -235,10 +235,10 @@ void PutInGroup(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint
     newLink = oldLink;
   } else {
     if (!IsamStatus.ok) return;
-    SectionUndo undo{file, {}, false};
-    if (length > firstRoom) newLink = AddContinuations(file, bytes + firstRoom, length - firstRoom, undo);
+    SectionRollback rollback{file, {}, false};
+    if (length > firstRoom) newLink = AddContinuations(file, bytes + firstRoom, length - firstRoom, rollback);
     if (IsamStatus.ok && oldLink != 0) CoverChain(file, oldLink);
-    if (IsamStatus.ok && oldLink != 0) DeleteChain(file, oldLink, undo);
+    if (IsamStatus.ok && oldLink != 0) DeleteChain(file, oldLink, rollback);
     if (!IsamStatus.ok) return;
   }
   FillSection(file, true, bytes, std::min(length, firstRoom), newLink);
@@ -281,7 +281,7 @@ void VarRecordGet(IsamFile* file, int32_t recordNumber, void* data, uint16_t& le
 // The new sections are added before the first section changes, and the old
 // ones deleted only after it: no record links to a deleted section at any
 // moment, and the put never reuses the slots of its own old chain. In
-// journal mode a failure undoes the steps made (var_record_undo.h).
+// journal mode a failure rolls back the steps made (var_record_rollback.h).
 void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16_t length) {
   ResetStatus();
   if (!Usable(file) || !EnsureBuffer(*file)) return;
@@ -295,25 +295,26 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
   if (InChangeGroup(*file)) return PutInGroup(*file, recordNumber, bytes, length, oldLink);
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
   uint32_t newSections = length > firstRoom ? ContinuationsFor(*file, length - firstRoom) : 0;
-  SectionUndo undo{*file, {}, false};
-  if (!StartSectionUndo(undo, newSections + 1 + static_cast<uint32_t>(oldSections))) return;
+  SectionRollback rollback{*file, {}, false};
+  if (!StartSectionRollback(rollback, newSections + 1 + static_cast<uint32_t>(oldSections))) return;
   int32_t newLink = 0;
   if (newSections > 0) {
-    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom, undo);
-    if (!IsamStatus.ok) return EndFailedOperation(undo);
+    newLink = AddContinuations(*file, bytes + firstRoom, length - firstRoom, rollback);
+    if (!IsamStatus.ok) return EndFailedOperation(rollback);
     length = firstRoom;
   }
   if (file->journalMode) {
     FileReadAt(file->dataFile, SectionOffset(*file, recordNumber), static_cast<uint32_t>(RecordLengthOf(*file)),
                recordBuffer.bytes.get());
-    if (!IsamStatus.ok || !NoteOldSection(undo, SectionUndo::Kind::kOverwritten, recordNumber, recordBuffer.bytes.get()))
-      return EndFailedOperation(undo);
+    if (!IsamStatus.ok ||
+        !NoteOldSection(rollback, SectionRollback::Kind::kOverwritten, recordNumber, recordBuffer.bytes.get()))
+      return EndFailedOperation(rollback);
   }
   FillSection(*file, true, bytes, length, newLink);
   RecordPut(file, recordNumber, recordBuffer.bytes.get(), false);
-  if (IsamStatus.ok) undo.changed = true;
-  if (IsamStatus.ok && oldLink != 0) DeleteChain(*file, oldLink, undo);
-  if (!IsamStatus.ok) EndFailedOperation(undo);
+  if (IsamStatus.ok) rollback.changed = true;
+  if (IsamStatus.ok && oldLink != 0) DeleteChain(*file, oldLink, rollback);
+  if (!IsamStatus.ok) EndFailedOperation(rollback);
 }
 
 void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
@@ -322,11 +323,11 @@ void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
   int32_t sections = 0;
   if (!CheckChain(*file, recordNumber, true, sections)) return;
-  SectionUndo undo{*file, {}, false};
-  if (!StartSectionUndo(undo, static_cast<uint32_t>(sections))) return;
+  SectionRollback rollback{*file, {}, false};
+  if (!StartSectionRollback(rollback, static_cast<uint32_t>(sections))) return;
   if (InChangeGroup(*file)) CoverChain(*file, recordNumber);
-  if (IsamStatus.ok) DeleteChain(*file, recordNumber, undo);
-  if (!IsamStatus.ok) EndFailedOperation(undo);
+  if (IsamStatus.ok) DeleteChain(*file, recordNumber, rollback);
+  if (!IsamStatus.ok) EndFailedOperation(rollback);
 }
 
 }  // namespace isam
