@@ -1,4 +1,4 @@
-// dovetal-bench-startup [--repeat R] [FRAMES...]: the engine start and end as
+// bench_engine_start [--repeat R] [FRAMES...]: the engine start and end as
 // the program makes them (IsamInit with the program's page stack, then
 // IsamExit) for page stacks of FRAMES frames (8 and 65535 by default), each
 // run R times (9 by default) in a fresh process. It prints the minimum and
@@ -6,7 +6,7 @@
 // peak resident memory as the kernel reports it to the parent through wait4
 // (from outside the child, so nothing of the parent's own peak is counted),
 // beside that of a child that starts no engine.
-// dovetal-bench-startup --child FRAMES is one such run (internal); FRAMES 0
+// bench_engine_start --child FRAMES is one such run (internal); FRAMES 0
 // starts no engine.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,7 +65,7 @@ bool RunOnce(uint16_t frames, Run& run) {
     close(fds[0]);
     close(fds[1]);
     const std::string framesText = std::to_string(frames);
-    execl("/proc/self/exe", "dovetal-bench-startup", "--child", framesText.c_str(), static_cast<char*>(nullptr));
+    execl("/proc/self/exe", "bench_engine_start", "--child", framesText.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     const bool repeatOption = std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc;
     const long value = std::strtol(argv[repeatOption ? ++i : i], nullptr, 10);
     if (repeatOption ? value < 1 : value < 8 || value > 65535) {
-      std::fprintf(stderr, "usage: dovetal-bench-startup [--repeat R] [FRAMES...]   (8 <= FRAMES <= 65535)\n");
+      std::fprintf(stderr, "usage: bench_engine_start [--repeat R] [FRAMES...]   (8 <= FRAMES <= 65535)\n");
       return 2;
     }
     if (repeatOption)
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     std::vector<Run> runs(static_cast<size_t>(repeat));
     for (Run& run : runs)
       if (!RunOnce(frames, run)) {
-        std::fprintf(stderr, "dovetal-bench-startup: the run with %u frames failed\n", frames);
+        std::fprintf(stderr, "bench_engine_start: the run with %u frames failed\n", frames);
         return 1;
       }
     auto init = MinAndMedian(runs, [](const Run& r) { return r.init; });
