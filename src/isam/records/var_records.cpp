@@ -9,6 +9,7 @@
 #include "isam/calls/call_protocol.h"
 #include "isam/calls/lock_operations.h"
 #include "isam/format/status.h"
+#include "isam/pager/held_records.h"
 #include "isam/pager/journal_group.h"
 #include "isam/records/records.h"
 #include "isam/records/section_chain.h"
@@ -84,8 +85,7 @@ bool CheckChain(IsamFile& file, int32_t first, bool startsWithFirstSection, int3
       SetFailure(kChainCorrupt);
       return false;
     }
-    FileReadAt(file.dataFile, SectionOffset(file, number), static_cast<uint32_t>(RecordLengthOf(file)),
-               recordBuffer.bytes.get());
+    ReadRecordBytes(file, number, 0, static_cast<uint32_t>(RecordLengthOf(file)), recordBuffer.bytes.get());
     if (!IsamStatus.ok) return false;
     SectionFields fields;
     if (DecodeSection(file, recordBuffer.bytes.get(), firstSection, fields) != SectionFault::none) {
@@ -100,7 +100,7 @@ bool CheckChain(IsamFile& file, int32_t first, bool startsWithFirstSection, int3
 
 int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
   uint8_t link[4];
-  FileReadAt(file.dataFile, SectionOffset(file, recordNumber) + RecordLengthOf(file) - 4, 4, link);
+  ReadRecordBytes(file, recordNumber, static_cast<uint32_t>(RecordLengthOf(file)) - 4, 4, link);
   return IsamStatus.ok ? platform::ReadI32(link) : 0;
 }
 
@@ -109,8 +109,7 @@ int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
 // the rollback puts them back.
 void DeleteChain(IsamFile& file, int32_t first, SectionRollback& rollback) {
   for (int32_t number = first; number != 0;) {
-    FileReadAt(file.dataFile, SectionOffset(file, number), static_cast<uint32_t>(RecordLengthOf(file)),
-               recordBuffer.bytes.get());
+    ReadRecordBytes(file, number, 0, static_cast<uint32_t>(RecordLengthOf(file)), recordBuffer.bytes.get());
     if (!IsamStatus.ok) return;
     int32_t link = platform::ReadI32(recordBuffer.bytes.get() + RecordLengthOf(file) - 4);
     if (!NoteOldSection(rollback, SectionRollback::Kind::kDeleted, number, recordBuffer.bytes.get())) return;
