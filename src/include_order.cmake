@@ -15,6 +15,7 @@
 #   records  fixed and variable-length records and the frame of a record change
 #   api      create, open, close, engine start and end
 #   check    the structural checker
+#   repair   the repair of a damaged database, from what the checker saw
 #   isam     engine.h, the engine's one public face
 set(DOVETAL_INCLUDE_ORDER
     "app: editor runs filedb isam"
@@ -22,7 +23,8 @@ set(DOVETAL_INCLUDE_ORDER
     "runs: filedb"
     "filedb: isam host"
     "host: ui"
-    "isam: isam/api isam/check"
+    "isam: isam/api isam/repair"
+    "isam/repair: isam/check"
     "isam/check: isam/btree isam/records"
     "isam/api: isam/records"
     "isam/records: isam/calls"

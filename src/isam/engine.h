@@ -13,6 +13,7 @@
 #include "isam/btree/key_search.h"
 #include "isam/calls/lock_operations.h"
 #include "isam/calls/network_layer.h"
+#include "isam/check/check_state.h"
 #include "isam/check/checker.h"
 #include "isam/format/dia_file.h"
 #include "isam/format/engine_file.h"
@@ -26,3 +27,4 @@
 #include "isam/records/change_group.h"
 #include "isam/records/records.h"
 #include "isam/records/var_records.h"
+#include "isam/repair/repair.h"

@@ -6,6 +6,7 @@
 // journal is played back.
 // Exit code: 0 sound, 1 findings, 2 the database could not be checked.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/command_line.h"
 #include "platform/failure_reason.h"
 #include "pending_journal.h"
+#include "repair_run.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr int kExitFindings = 1;
 constexpr int kExitNotChecked = 2;
 
 constexpr const char* kUsage =
-    "Usage: dovetal-check [--allfiles] BASE\n"
+    "Usage: dovetal-check [--allfiles] [--repair] BASE\n"
     "       dovetal-check --help | --version\n"
     "\n"
     "Checks the structure of the database BASE (BASE.DAT and BASE.IX, for\n"
@@ -34,6 +36,9 @@ constexpr const char* kUsage =
     "\n"
     "  --allfiles       check BASE as the host's file database: also every\n"
     "                   record's section chain and its entries under the six keys\n"
+    "  --repair         mend what the check finds: copies of the three files are\n"
+    "                   made beside them first (BASE.DAT.before-repair ...); a\n"
+    "                   sound database is left as it is\n"
     "\n"
     "Exit status: 0 sound, 1 findings, 2 not checked (cannot be opened, or a\n"
     "usage error).\n"
@@ -47,21 +52,33 @@ std::string OpenFailureWords(const std::string& base, int code) {
   return file.empty() ? isam::OpenFailureWords(code) : platform::NotRegularFileText(file);
 }
 
+// The station a repair of a shared database takes part as: DOVETAL_STATION,
+// as for the program, else 1.
+uint16_t RepairStation() {
+  const char* setting = std::getenv("DOVETAL_STATION");
+  const int number = setting != nullptr ? std::atoi(setting) : 0;
+  return number >= 1 && number <= isam::kMaxStations ? static_cast<uint16_t>(number) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::CommandLine line = platform::ReadCommandLine(argc, argv, {"--allfiles"});
+  platform::CommandLine line = platform::ReadCommandLine(argc, argv, {"--allfiles", "--repair"});
   std::string version = "dovetal-check, from " + std::string(host::kProgramTitle);
   if (int answered = platform::AnswerStandardOptions(line, "dovetal-check", kUsage, version); answered >= 0)
     return answered;
   if (line.operands.size() != 1) return platform::ReportUsageError("dovetal-check", kUsage, "name one database");
   bool allFiles = platform::HasOption(line, "--allfiles");
   std::string base = line.operands.front();
-  isam::IsamInit(0, 0x40000000, 0);
+  const bool repair = platform::HasOption(line, "--repair");
+  if (repair && ReadDiaContent(base) == DiaContent::dialogArea) isam::engineSettings.stationNumber = RepairStation();
+  isam::IsamInit(repair && ReadDiaContent(base) == DiaContent::dialogArea ? isam::kFileSharingKind : isam::kSingleUserKind,
+                 0x40000000, 0);
   if (!isam::IsamStatus.ok) {
     std::fprintf(stderr, "dovetal-check: the engine cannot start (status %d)\n", isam::IsamStatus.code);
     return kExitNotChecked;
   }
+  if (repair) return RunRepair(base, allFiles);
   PendingJournal pending = PlayBackInACopy(base);
   if (pending.found) {
     std::printf("%s\n", pending.note.c_str());

@@ -16,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The dialog area of shared use has the word 2000 behind the placeholder.
-bool HoldsDialogArea(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  uint8_t head[3] = {};
-  return in.read(reinterpret_cast<char*>(head), 3) && platform::ReadU16(head + 1) == isam::kDialogMark;
-}
 
 // The file's bytes into a new file `to`, as the program copies the files of
 // a run (a file on a network volume's mount is read from the server, never
@@ -43,6 +37,20 @@ std::string CopyWhole(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+bool HoldsDialogArea(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t head[3] = {};
+  return in.read(reinterpret_cast<char*>(head), 3) && platform::ReadU16(head + 1) == isam::kDialogMark;
+}
+
+DiaContent ReadDiaContent(const std::string& base) {
+  platform::NativePath dia = platform::ResolveHostPath(isam::DatabaseFileNames(base)[2]);
+  std::error_code error;
+  uintmax_t size = dia.resolved ? fs::file_size(dia.path, error) : 0;
+  if (error || size <= 1) return DiaContent::nothing;
+  return HoldsDialogArea(dia.path) ? DiaContent::dialogArea : DiaContent::journal;
+}
 
 PendingJournal PlayBackInACopy(const std::string& base) {
   PendingJournal pending;

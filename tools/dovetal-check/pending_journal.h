@@ -14,6 +14,12 @@ struct PendingJournal {
   std::string failure;    // why there is no copy
 };
 
+// The dialog area of shared use has the word 2000 behind the placeholder.
+bool HoldsDialogArea(const std::string& path);  // a native path
+
+enum class DiaContent { nothing, journal, dialogArea };
+DiaContent ReadDiaContent(const std::string& base);
+
 // Looks at BASE.DIA and, when it holds a journal or a dialog area, copies the
 // database's three files to a new temporary directory and opens the copy once
 // in journal mode, which plays the journal back. The engine is started.

@@ -27,6 +27,7 @@ enum class DiaState { kDialogArea = 0, kEmptyJournal = 1, kJournalToPlayBack = 2
 struct OpenAttempt {
   bool readOnly, allReadOnly, journalMode, multiUser;
   bool netOpen, lockOpen, keepDia;
+  bool changedFlagAllowed = false;  // the repair opens a database marked as being changed
   EngineFile dia;
   bool diaCreated = false;
   bool openLockHeld = false;
@@ -92,7 +93,7 @@ void OpenDataAndIndex(OpenAttempt& attempt, const DatabaseNameParts& parts) {
   file.slotCount = 0;
   ReadKeyLayout(file);
   if (!IsamStatus.ok) return;
-  if (header.modificationFlag == 1) return SetFailure(kDatabaseNotUsable);
+  if (header.modificationFlag == 1 && !attempt.changedFlagAllowed) return SetFailure(kDatabaseNotUsable);
   file.modified = false;
   if (!Register(attempt.file)) SetFailure(kNoMemoryForOpen);
 }
@@ -220,11 +221,14 @@ void UndoOpen(OpenAttempt& attempt) {
 
 }  // namespace
 
-void IsamOpen(IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,
-              bool multiUser) {
+namespace {
+
+void OpenWith(IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode, bool multiUser,
+              bool changedFlagAllowed) {
   EnterCall(kNoDatabase, 0);
   if (IsamStatus.ok) {
     OpenAttempt attempt{};
+    attempt.changedFlagAllowed = changedFlagAllowed;
     attempt.allReadOnly = allReadOnly;
     attempt.readOnly = readOnly || allReadOnly;
     attempt.journalMode = journalMode && !attempt.readOnly;
@@ -243,6 +247,17 @@ void IsamOpen(IsamFile*& file, std::string_view name, bool readOnly, bool allRea
       UndoOpen(attempt);
   }
   LeaveCall(kNoDatabase);
+}
+
+}  // namespace
+
+void IsamOpen(IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,
+              bool multiUser) {
+  OpenWith(file, name, readOnly, allReadOnly, journalMode, multiUser, false);
+}
+
+void IsamOpenToRepair(IsamFile*& file, std::string_view name, bool readOnly, bool multiUser) {
+  OpenWith(file, name, readOnly, false, false, multiUser, true);
 }
 
 }  // namespace isam

@@ -11,4 +11,9 @@ namespace isam {
 void IsamOpen(IsamFile*& file, std::string_view name, bool readOnly, bool allReadOnly, bool journalMode,
               bool multiUser);
 
+// The open of a repair: as IsamOpen without journal mode, but a data file
+// marked as being changed (modification flag 1) opens too. The flag stays as
+// it is on disk until the repair writes the header back.
+void IsamOpenToRepair(IsamFile*& file, std::string_view name, bool readOnly, bool multiUser);
+
 }  // namespace isam

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "isam/check/check_state.h"
 #include "isam/check/checker_tree.h"
 #include "isam/format/engine_file.h"
 #include "isam/format/status.h"
@@ -103,73 +104,93 @@ void CheckAccounting(KeyCheck& check) {
   }
 }
 
-void CheckKey(IsamFile& file, int keyNumber, std::vector<std::string>& findings) {
-  const KeyDescriptor& key = file.keys[keyNumber];
-  std::vector<std::string> texts;
-  int32_t limit = SlotLimit(file.indexFile, file.slotSize, key.allocCount, "page", texts);
-  KeyCheck check{file, keyNumber, limit, std::vector<PagePlace>(static_cast<size_t>(limit) + 1), findings};
-  for (const std::string& text : texts) AddKeyFinding(check, text);
-  CheckTree(check);
-  texts.clear();
-  WalkChain(file, keyNumber, {file.indexFile, key.freeHead, key.freeCount, limit, "page"}, check.places, texts);
-  for (const std::string& text : texts) AddKeyFinding(check, text);
-  CheckAccounting(check);
-}
-
-void CheckDataFile(IsamFile& file, std::vector<std::string>& findings) {
-  const KeyDescriptor& data = file.keys[0];
-  std::vector<std::string> texts;
-  int32_t limit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
-  std::vector<PagePlace> places(static_cast<size_t>(limit) + 1);
-  WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, limit, "record"}, places, texts);
-  for (const std::string& text : texts) findings.push_back("data file: " + text);
-}
-
-// Marks the sections of one live record, with a finding for each break of
-// the chain rules; the walk of that record ends at the first.
-void WalkSections(IsamFile& file, int32_t record, int32_t limit, std::vector<PagePlace>& places,
-                  std::vector<uint8_t>& section, std::vector<std::string>& findings) {
+// Marks the sections of one live record; the walk ends at the first break of
+// the chain rules, which it returns as a finding.
+std::string WalkSections(IsamFile& file, int32_t record, int32_t limit, std::vector<PagePlace>& places,
+                         std::vector<uint8_t>& section, std::vector<uint8_t>* bytes) {
   const std::string name = "data file: record " + std::to_string(record);
   const int32_t maxSections = MaxSections(file);
   int32_t number = record;
   for (int32_t sections = 1; number != 0; ++sections) {
     std::string where = number == record ? name : name + ", section " + std::to_string(number);
-    if (number < 1 || number > limit) return findings.push_back(where + " is outside 1.." + std::to_string(limit));
-    if (sections > maxSections) return findings.push_back(name + " has more than " + std::to_string(maxSections) + " sections (its chain runs in a circle)");
-    if (places[number] == PagePlace::freeChain) return findings.push_back(where + " is on the deleted-record chain");
-    if (places[number] == PagePlace::tree) return findings.push_back(where + " is reached twice (shared with another record, or a circle)");
+    if (number < 1 || number > limit) return where + " is outside 1.." + std::to_string(limit);
+    if (sections > maxSections) return name + " has more than " + std::to_string(maxSections) + " sections (its chain runs in a circle)";
+    if (places[number] == PagePlace::freeChain) return where + " is on the deleted-record chain";
+    if (places[number] == PagePlace::tree) return where + " is reached twice (shared with another record, or a circle)";
     places[number] = PagePlace::tree;
     FileReadAt(file.dataFile, SlotOffset(file, 0, number), static_cast<uint32_t>(section.size()), section.data());
     if (!IsamStatus.ok) {
-      findings.push_back(where + " cannot be read (status " + std::to_string(IsamStatus.code) + ")");
-      return ResetStatus();
+      std::string text = where + " cannot be read (status " + std::to_string(IsamStatus.code) + ")";
+      ResetStatus();
+      return text;
     }
     SectionFields fields;
-    SectionFault fault = DecodeSection(file, section.data(), number == record, fields);
-    if (fault != SectionFault::none) return findings.push_back(where + " " + SectionFaultText(fault));
+    const bool first = number == record;
+    SectionFault fault = DecodeSection(file, section.data(), first, fields);
+    if (fault != SectionFault::none) return where + " " + SectionFaultText(fault);
+    if (bytes != nullptr) bytes->insert(bytes->end(), section.begin() + (first ? 0 : 1), section.begin() + (first ? 0 : 1) + fields.count);
     number = fields.link;
   }
+  return "";
+}
+
+// A buffer for one section. The record length comes from the header: a
+// buffer is made only when a record fits in the data file, so a damaged
+// length cannot ask for gigabytes (with none fitting, no section is read).
+std::vector<uint8_t> SectionBuffer(const IsamFile& file, int32_t limit) {
+  return std::vector<uint8_t>(limit > 0 ? static_cast<size_t>(file.keys[0].pageLength) : 0);
 }
 
 }  // namespace
 
+KeyState ReadKeyState(IsamFile& file, int keyNumber) {
+  const KeyDescriptor& key = file.keys[keyNumber];
+  KeyState state;
+  std::vector<std::string> texts;
+  state.pageLimit = SlotLimit(file.indexFile, file.slotSize, key.allocCount, "page", texts);
+  state.places.assign(static_cast<size_t>(state.pageLimit) + 1, PagePlace::unseen);
+  KeyCheck check{file, keyNumber, state.pageLimit, std::move(state.places), state.treeFindings};
+  for (const std::string& text : texts) AddKeyFinding(check, text);
+  check.entriesRead = &state.entries;
+  CheckTree(check);
+  texts.clear();
+  WalkChain(file, keyNumber, {file.indexFile, key.freeHead, key.freeCount, state.pageLimit, "page"}, check.places, texts);
+  KeyCheck chain{file, keyNumber, state.pageLimit, std::move(check.places), state.chainFindings};
+  for (const std::string& text : texts) AddKeyFinding(chain, text);
+  CheckAccounting(chain);
+  state.places = std::move(chain.places);
+  return state;
+}
+
+DataState ReadDataState(IsamFile& file) {
+  const KeyDescriptor& data = file.keys[0];
+  DataState state;
+  std::vector<std::string> texts;
+  state.recordLimit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
+  state.places.assign(static_cast<size_t>(state.recordLimit) + 1, PagePlace::unseen);
+  WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, state.recordLimit, "record"}, state.places, texts);
+  for (const std::string& text : texts) state.findings.push_back("data file: " + text);
+  return state;
+}
+
+std::string WalkRecordSections(IsamFile& file, int32_t record, DataState& state, std::vector<uint8_t>* bytes) {
+  std::vector<uint8_t> section = SectionBuffer(file, state.recordLimit);
+  return WalkSections(file, record, state.recordLimit, state.places, section, bytes);
+}
+
 void CheckSectionChains(IsamFile& file, const std::vector<int32_t>& liveRecords, std::vector<std::string>& findings) {
   IsamStatusRecord saved = IsamStatus;
   ResetStatus();
-  const KeyDescriptor& data = file.keys[0];
-  std::vector<std::string> texts;  // the chain's own findings are CheckDatabase's
-  int32_t limit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
-  std::vector<PagePlace> places(static_cast<size_t>(limit) + 1);
-  WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, limit, "record"}, places, texts);
-  // The record length comes from the header: a buffer for one section is
-  // made only when a record fits in the data file, so a damaged length
-  // cannot ask for gigabytes (with none fitting, no section is read).
-  std::vector<uint8_t> section(limit > 0 ? static_cast<size_t>(data.pageLength) : 0);
-  for (int32_t record : liveRecords) WalkSections(file, record, limit, places, section, findings);
+  DataState state = ReadDataState(file);  // the chain's own findings are CheckDatabase's
+  const int32_t limit = state.recordLimit;
+  std::vector<uint8_t> section = SectionBuffer(file, limit);
+  for (int32_t record : liveRecords)
+    if (std::string finding = WalkSections(file, record, limit, state.places, section, nullptr); !finding.empty())
+      findings.push_back(finding);
   for (int32_t number = 1; number <= limit; ++number) {
-    if (places[number] != PagePlace::unseen) continue;
+    if (state.places[number] != PagePlace::unseen) continue;
     int32_t last = number;
-    while (last < limit && places[last + 1] == PagePlace::unseen) ++last;
+    while (last < limit && state.places[last + 1] == PagePlace::unseen) ++last;
     findings.push_back("data file: " + (number == last ? "record " + std::to_string(number) : "records " + std::to_string(number) + ".." + std::to_string(last)) +
                        " neither a section of a live record nor deleted");
     number = last;
@@ -185,9 +206,12 @@ std::vector<std::string> CheckDatabase(IsamFile& file) {
   if (!engineInitialised || file.signature != kOpenSignature) return {"the database is not open"};
   IsamStatusRecord saved = IsamStatus;
   ResetStatus();
-  std::vector<std::string> findings;
-  CheckDataFile(file, findings);
-  for (int keyNumber = 1; keyNumber <= file.keyCount; ++keyNumber) CheckKey(file, keyNumber, findings);
+  std::vector<std::string> findings = ReadDataState(file).findings;
+  for (int keyNumber = 1; keyNumber <= file.keyCount; ++keyNumber) {
+    KeyState state = ReadKeyState(file, keyNumber);
+    findings.insert(findings.end(), state.treeFindings.begin(), state.treeFindings.end());
+    findings.insert(findings.end(), state.chainFindings.begin(), state.chainFindings.end());
+  }
   IsamStatus = saved;
   return findings;
 }

@@ -102,6 +102,8 @@ void WalkPage(KeyCheck& check, int32_t pageNumber, int32_t parent, int depth, co
   if (!copy) return;
   const PageCopy& page = *copy;
   int count = static_cast<int>(page.entries.size());
+  if (check.entriesRead != nullptr)
+    for (const Entry& entry : page.entries) check.entriesRead->emplace_back(entry.key, entry.reference);
   check.entries += count;
   if (depth == 1 && count == 0) AddKeyFinding(check, "root " + PageName(pageNumber) + " holds no items");
   if (depth > 1 && count < kMinItems)

@@ -3,6 +3,7 @@
 // chains and page accounting (checker.cpp).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "isam/format/isam_file.h"
@@ -20,6 +21,8 @@ struct KeyCheck {
   std::vector<std::string>& findings;
   int64_t entries = 0;
   int leafDepth = 0;  // 0 until the first leaf is met
+  // When given, every entry of every page the walk could read, in walk order.
+  std::vector<std::pair<std::string, int32_t>>* entriesRead = nullptr;
 };
 
 // "key K: " and the text.

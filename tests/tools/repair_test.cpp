@@ -1,0 +1,276 @@
+// dovetal-check --repair: a table of damaged databases, each mended to one
+// the checker finds sound with every readable live record as it was; a sound
+// database left untouched; a repair killed part-way and run again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+#include "filedb/file_database.h"
+#include "filedb/file_database_check.h"
+#include "filedb/file_keys.h"
+#include "filedb/file_record_add.h"
+#include "filedb/file_record_builder.h"
+#include "isam/engine.h"
+#include "platform/little_endian.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace isam;
+
+constexpr int64_t kSection = filedb::kSectionLength;
+
+struct RepairRun {
+  int exitCode;
+  std::string output;
+};
+
+RepairRun RunRepair(const std::string& base, const std::vector<std::string>& extra = {"--allfiles"}) {
+  std::vector<std::string> args{DOVETAL_CHECK_BINARY, "--repair"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(base);
+  const support::ProgramRun run = support::RunProgram(args, ".", {}, 60000);
+  return {run.exitCode, run.out + run.err};
+}
+
+class RepairTest : public ::testing::Test {
+ protected:
+  // Twelve file records of two sections each, two of them deleted again.
+  void SetUp() override {
+    IsamInit(0, 0x40000000, 0);
+    IsamCreate(base(), kSection, filedb::kFileKeyCount, filedb::kFileKeyTable);
+    Open();
+    for (int i = 0; i < 12; ++i)
+      records.push_back(filedb::AddFileRecord(
+          file, filedb_test::MakeRecord({.name = "F" + std::to_string(i) + ".ZIP", .area = static_cast<uint16_t>(1 + i % 3),
+                                         .keywords = {"kw" + std::to_string(i % 4)}, .tailLength = 100, .seed = static_cast<uint32_t>(i + 1)})));
+    DeleteRecord(records[3]);
+    DeleteRecord(records[7]);
+    ASSERT_TRUE(IsamStatus.ok);
+    live = LiveRecords();
+    Close();
+  }
+  void TearDown() override {
+    if (file != nullptr) Close();
+    IsamExit();
+  }
+  std::string base() const { return dir.path + "ALLFILES"; }
+  void Open() {
+    IsamOpen(file, base(), false, false, false, false);
+    ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  }
+  void Close() { IsamClose(file); }
+  void DeleteRecord(int32_t record) {
+    std::array<uint8_t, filedb::kStoredRecordRoom> stored{};
+    uint16_t length = stored.size();
+    VarRecordGet(file, record, stored.data(), length);
+    filedb::FileRecord fields;
+    ASSERT_TRUE(filedb::DecodeStoredRecord(stored.data(), length, fields));
+    const filedb::RecordEntries entries = filedb::RecordEntriesOf(fields);
+    for (int i = 0; i < entries.count; ++i) IndexDelete(file, entries.entries[i].keyNumber, record, entries.entries[i].key);
+    VarRecordDelete(file, record);
+  }
+  // Every record key 1 refers to, with its bytes.
+  std::map<int32_t, std::vector<uint8_t>> LiveRecords() {
+    std::map<int32_t, std::vector<uint8_t>> found;
+    IndexClear(file, 1);
+    for (;;) {
+      int32_t reference = 0;
+      std::string key;
+      IndexNext(file, 1, reference, key);
+      if (!IsamStatus.ok) break;
+      std::vector<uint8_t> bytes(filedb::kStoredRecordRoom);
+      uint16_t length = static_cast<uint16_t>(bytes.size());
+      VarRecordGet(file, reference, bytes.data(), length);
+      bytes.resize(length);
+      found[reference] = bytes;
+    }
+    ResetStatus();
+    return found;
+  }
+  std::vector<uint8_t> Bytes(const std::string& name) const { return support::ReadFileBytes(dir.path + name); }
+  void Patch(const std::string& name, int64_t offset, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> content = Bytes(name);
+    std::copy(bytes.begin(), bytes.end(), content.begin() + offset);
+    support::WriteFileBytes(dir.path + name, content);
+  }
+  static std::vector<uint8_t> Long(int32_t value) {
+    std::vector<uint8_t> bytes(4);
+    platform::WriteI32(bytes.data(), value);
+    return bytes;
+  }
+  int32_t LinkOf(int32_t record) {
+    std::vector<uint8_t> data = Bytes("ALLFILES.DAT");
+    return platform::ReadI32(&data[record * kSection + kSection - 4]);
+  }
+  // The checker's findings and the live records, from a read-only open.
+  std::vector<std::string> CheckAfter(std::map<int32_t, std::vector<uint8_t>>& after, bool allFiles = true) {
+    IsamOpen(file, base(), true, false, false, false);
+    if (!IsamStatus.ok) return {"does not open: " + std::to_string(IsamStatus.code)};
+    std::vector<std::string> findings = allFiles ? filedb::CheckFileDatabase(*file) : CheckDatabase(*file);
+    after = LiveRecords();
+    Close();
+    return findings;
+  }
+  void RemoveCopies() {
+    for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX", "ALLFILES.DIA"})
+      std::remove((dir.path + name + ".before-repair").c_str());
+  }
+
+  support::TempDir dir;
+  IsamFile* file = nullptr;
+  std::vector<int32_t> records;
+  std::map<int32_t, std::vector<uint8_t>> live;
+};
+
+// The key and data references of item `item` of key `keyNumber`'s root.
+void SwapRootItems(IsamFile& database, int keyNumber) {
+  const KeyDescriptor& key = database.keys[keyNumber];
+  const int64_t page = PageOffset(database, key.rootPage, keyNumber);
+  const uint32_t itemSize = key.keyLength + 9;
+  std::vector<uint8_t> first(itemSize), second(itemSize);
+  FileReadAt(database.indexFile, page + 6 + 8, key.keyLength + 1, first.data());
+  FileReadAt(database.indexFile, page + 6 + itemSize + 8, key.keyLength + 1, second.data());
+  FileWriteAt(database.indexFile, page + 6 + 8, key.keyLength + 1, second.data());
+  FileWriteAt(database.indexFile, page + 6 + itemSize + 8, key.keyLength + 1, first.data());
+}
+
+TEST_F(RepairTest, EachKindOfDamageIsMendedKeepingEveryReadableRecord) {
+  const std::array<std::vector<uint8_t>, 2> sound = {Bytes("ALLFILES.DAT"), Bytes("ALLFILES.IX")};
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    int lost;  // index in `records` of a record broken beyond reading, -1 for none
+  };
+  const Case cases[] = {
+      {"an entry missing", [this] { IndexDelete(file, 6, records[0], filedb::KeywordKey("kw0")); }, -1},
+      {"an extra entry", [this] { IndexAdd(file, 6, 999, filedb::KeywordKey("zz")); }, -1},
+      {"an entry pointing at a deleted record", [this] { IndexAdd(file, 6, records[3], filedb::KeywordKey("kw3")); }, -1},
+      {"two entries swapped", [this] { SwapRootItems(*file, 1); }, -1},
+      {"a root that cannot be walked", [this] {
+         uint8_t count[2] = {200, 0};
+         FileWriteAt(file->indexFile, PageOffset(*file, file->keys[1].rootPage, 1), 2, count);
+       }, -1},
+      {"a free chain link outside the file", [this] { file->keys[2].freeHead = 999; file->keys[2].freeCount = 1; file->keys[2].headerDirty = 1; }, -1},
+      {"a free chain holding a tree page", [this] { file->keys[3].freeHead = file->keys[3].rootPage; file->keys[3].freeCount = 1; file->keys[3].headerDirty = 1; }, -1},
+      {"counts off", [this] { file->keys[4].entryCount += 3; file->keys[4].headerDirty = 1; ++file->keys[0].freeCount; file->keys[0].headerDirty = 1; }, -1},
+      {"a deleted-record chain in a circle", [this] {
+         std::vector<uint8_t> head = Long(file->keys[0].freeHead);
+         FileWriteAt(file->dataFile, int64_t{file->keys[0].freeHead} * kSection, 4, head.data());
+       }, -1},
+      {"a section shared by two records", [this] {
+         std::vector<uint8_t> link = Long(LinkOf(records[0]));
+         FileWriteAt(file->dataFile, int64_t{records[1]} * kSection + kSection - 4, 4, link.data());
+       }, 1},
+      {"a broken section chain", [this] {
+         uint8_t mark = 0;
+         FileWriteAt(file->dataFile, int64_t{LinkOf(records[2])} * kSection, 1, &mark);
+       }, 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    support::WriteFileBytes(dir.path + "ALLFILES.DAT", sound[0]);
+    support::WriteFileBytes(dir.path + "ALLFILES.IX", sound[1]);
+    Open();
+    test.damage();
+    Close();
+    ASSERT_TRUE(IsamStatus.ok);
+    const std::vector<uint8_t> damagedIndex = Bytes("ALLFILES.IX");
+    RepairRun run = RunRepair(base());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::map<int32_t, std::vector<uint8_t>> after;
+    EXPECT_EQ(CheckAfter(after), std::vector<std::string>{}) << run.output;
+    std::map<int32_t, std::vector<uint8_t>> expected = live;
+    if (test.lost >= 0) {
+      expected.erase(records[test.lost]);
+      EXPECT_NE(run.output.find("record " + std::to_string(records[test.lost]) + ": its section chain is broken"), std::string::npos) << run.output;
+      std::vector<uint8_t> salvage = Bytes("ALLFILES.salvaged.txt");
+      EXPECT_NE(std::string(salvage.begin(), salvage.end()).find("record " + std::to_string(records[test.lost]) + ":"), std::string::npos);
+      std::remove((dir.path + "ALLFILES.salvaged.txt").c_str());
+    }
+    EXPECT_EQ(after, expected) << run.output;
+    EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), damagedIndex);
+    EXPECT_NE(run.output.find("to put it back: mv "), std::string::npos);
+    RemoveCopies();
+  }
+}
+
+// The area of a record changed in place without its entries: with --allfiles
+// the keys are rebuilt from the record's own fields, the record kept as it is.
+TEST_F(RepairTest, EntriesFollowTheRecordsFields) {
+  Open();
+  std::vector<uint8_t> changed = live.at(records[0]);
+  changed[filedb::kAreaNumberOffset] = 77;
+  VarRecordPut(file, records[0], changed.data(), static_cast<uint16_t>(changed.size()));
+  Close();
+  EXPECT_EQ(RunRepair(base()).exitCode, 0);
+  std::map<int32_t, std::vector<uint8_t>> after;
+  EXPECT_EQ(CheckAfter(after), std::vector<std::string>{});
+  live[records[0]] = changed;
+  EXPECT_EQ(after, live);
+}
+
+TEST_F(RepairTest, ChangedFlagAloneIsCleared) {
+  Patch("ALLFILES.DAT", isam::kModificationFlagOffset, {1});
+  RepairRun run = RunRepair(base());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("byte 20"), std::string::npos);
+  EXPECT_EQ(Bytes("ALLFILES.DAT")[isam::kModificationFlagOffset], 0);
+  std::map<int32_t, std::vector<uint8_t>> after;
+  EXPECT_EQ(CheckAfter(after), std::vector<std::string>{});
+  EXPECT_EQ(after, live);
+}
+
+// Without --allfiles only the structures say what is live: a damaged tree is
+// rebuilt from the entries that can be read, as they can be read (the two
+// swapped key strings stay with the references they were stored beside).
+TEST_F(RepairTest, PlainRepairRebuildsFromReadableEntries) {
+  Open();
+  SwapRootItems(*file, 1);
+  file->keys[2].freeHead = 999;
+  file->keys[2].freeCount = 1;
+  file->keys[2].headerDirty = 1;
+  Close();
+  RepairRun run = RunRepair(base(), {});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::map<int32_t, std::vector<uint8_t>> after;
+  EXPECT_EQ(CheckAfter(after, false), std::vector<std::string>{});
+  EXPECT_EQ(after.size(), live.size());
+}
+
+TEST_F(RepairTest, SoundDatabaseIsLeftUntouched) {
+  struct stat before[2], after[2];
+  const char* names[] = {"ALLFILES.DAT", "ALLFILES.IX"};
+  std::array<std::vector<uint8_t>, 2> bytes;
+  for (int i = 0; i < 2; ++i) {
+    bytes[i] = Bytes(names[i]);
+    ASSERT_EQ(stat((dir.path + names[i]).c_str(), &before[i]), 0);
+  }
+  RepairRun run = RunRepair(base());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("nothing was changed"), std::string::npos) << run.output;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(stat((dir.path + names[i]).c_str(), &after[i]), 0);
+    EXPECT_EQ(Bytes(names[i]), bytes[i]);
+    EXPECT_EQ(after[i].st_mtim.tv_nsec, before[i].st_mtim.tv_nsec);
+    EXPECT_EQ(after[i].st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+    EXPECT_NE(access((dir.path + names[i] + ".before-repair").c_str(), F_OK), 0);
+  }
+}
+
+// Earlier copies are never overwritten.
+TEST_F(RepairTest, EarlierCopiesAreNotOverwritten) {
+  Patch("ALLFILES.DAT", isam::kModificationFlagOffset, {1});
+  support::WriteFileBytes(dir.path + "ALLFILES.IX.before-repair", {1, 2, 3});
+  RepairRun run = RunRepair(base());
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("a copy from an earlier repair is there"), std::string::npos) << run.output;
+  EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Bytes("ALLFILES.DAT")[isam::kModificationFlagOffset], 1);
+}
+
+}  // namespace

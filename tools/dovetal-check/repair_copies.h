@@ -1,0 +1,32 @@
+#pragma once
+// The copies a repair makes before its first write: BASE.DAT.before-repair,
+// BASE.IX.before-repair and BASE.DIA.before-repair beside the database.
+// BASE.repair-running says a repair has begun: "copying" while the copies
+// are made (the database is still untouched), "copied" once they are whole
+// and on disk. A repair that finds copies without that note refuses to
+// overwrite them; one that finds "copied" keeps them (they hold the database
+// from before the repair that stopped) and carries on.
+#include <array>
+#include <string>
+#include <vector>
+
+struct RepairCopies {
+  std::array<std::string, 3> files;   // the database's files, DAT, IX, DIA
+  std::array<std::string, 3> copies;  // their copies
+  std::array<bool, 3> present{};      // the file was there to copy
+  std::string note;                   // BASE.repair-running
+  bool earlierKept = false;           // the copies of a repair that stopped
+};
+
+RepairCopies RepairCopiesOf(const std::string& base);
+
+// Makes the copies, or keeps those of a repair that stopped; empty, or why
+// not (nothing written then but possibly the note and partial copies, which
+// the next repair removes).
+std::string SaveRepairCopies(RepairCopies& copies);
+
+// The repair is over: the note goes, the copies stay.
+void EndRepairNote(const RepairCopies& copies);
+
+// The closing lines: where the copies are and how to put them back.
+std::vector<std::string> CopiesLines(const RepairCopies& copies);
