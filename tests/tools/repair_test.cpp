@@ -17,6 +17,7 @@
 #include "platform/little_endian.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -271,6 +272,56 @@ TEST_F(RepairTest, EarlierCopiesAreNotOverwritten) {
   EXPECT_NE(run.output.find("a copy from an earlier repair is there"), std::string::npos) << run.output;
   EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(Bytes("ALLFILES.DAT")[isam::kModificationFlagOffset], 1);
+}
+
+// The copies have the owner, group and mode of the files they copy, so
+// putting one back leaves the database as the host's nodes open it: root
+// keeps all three; another user keeps the mode and a group it belongs to,
+// and names what it could not keep.
+TEST_F(RepairTest, CopiesKeepTheFilesOwnershipAndMode) {
+  constexpr gid_t kGroup = 1;
+  struct Case {
+    const char* name;
+    bool unprivileged;
+    uid_t owner;
+    mode_t mode;
+    bool ownerKept;
+  };
+  const Case cases[] = {
+      {"root repairs the nodes' files", false, support::kUnprivilegedUser, 0664, true},
+      {"a user repairs its own files", true, support::kUnprivilegedUser, 0640, true},
+      {"a user repairs files of another it may write", true, 0, 0662, false},
+  };
+  const std::vector<uint8_t> soundData = Bytes("ALLFILES.DAT");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (!support::RunningAsRoot()) GTEST_SKIP() << "needs files of another user";
+    RemoveCopies();
+    support::WriteFileBytes(dir.path + "ALLFILES.DAT", soundData);
+    Patch("ALLFILES.DAT", isam::kModificationFlagOffset, {1});
+    ASSERT_EQ(chown(dir.path.c_str(), support::kUnprivilegedUser, kGroup), 0);
+    for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX"}) {
+      ASSERT_EQ(chown((dir.path + name).c_str(), test.owner, kGroup), 0);
+      ASSERT_EQ(chmod((dir.path + name).c_str(), test.mode), 0);
+    }
+    auto repairAndCheck = [&] {
+      RepairRun run = RunRepair(base());
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX"}) {
+        struct stat copy {};
+        ASSERT_EQ(stat((dir.path + name + ".before-repair").c_str(), &copy), 0) << name;
+        EXPECT_EQ(copy.st_mode & 07777, test.mode) << name;
+        EXPECT_EQ(copy.st_gid, kGroup) << name;
+        EXPECT_EQ(copy.st_uid, test.ownerKept ? test.owner : support::kUnprivilegedUser) << name;
+        const std::string unkept = std::string(name) + ".before-repair has owner ";
+        EXPECT_EQ(run.output.find(unkept) != std::string::npos, !test.ownerKept) << run.output;
+      }
+    };
+    if (test.unprivileged)
+      EXPECT_EQ(support::RunUnprivileged(repairAndCheck, {kGroup}), 0);
+    else
+      repairAndCheck();
+  }
 }
 
 }  // namespace

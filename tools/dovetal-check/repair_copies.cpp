@@ -4,6 +4,7 @@
 
 #include "isam/engine.h"
 #include "platform/dos_error.h"
+#include "platform/file_ownership.h"
 #include "platform/host_path.h"
 #include "platform/os_copy.h"
 #include "platform/os_directory.h"
@@ -51,8 +52,28 @@ std::string WriteNote(const std::string& note, const char* text, const std::stri
   return fault == 0 ? "" : "cannot write " + note + ": " + DosText(fault);
 }
 
-// A new file `to` with the bytes of `from`, forced to disk.
-std::string CopyToNewFile(const std::string& from, const std::string& to) {
+// The copy is given the owner, group and permission bits of the file it
+// copies, so that putting it back leaves the database as the host's nodes
+// can open it: root sets all three; another user keeps the group where it
+// belongs to it. The mode comes last (a new owner may clear set-id bits).
+int GiveOwnershipOf(int fromHandle, int toHandle, std::string& unkept) {
+  platform::FileOwnership wanted, created;
+  if (int fault = platform::OsGetOwnership(fromHandle, wanted)) return fault;
+  if (int fault = platform::OsGetOwnership(toHandle, created)) return fault;
+  if (wanted.owner != created.owner || wanted.group != created.group) {
+    if (platform::OsSetOwner(toHandle, wanted.owner, wanted.group) != 0 && wanted.group != created.group)
+      platform::OsSetOwner(toHandle, platform::kUnchangedId, wanted.group);
+    if (int fault = platform::OsGetOwnership(toHandle, created)) return fault;
+    if (created.owner != wanted.owner || created.group != wanted.group)
+      unkept = "owner " + std::to_string(created.owner) + " and group " + std::to_string(created.group) +
+               " (the file's are " + std::to_string(wanted.owner) + " and " + std::to_string(wanted.group) + ")";
+  }
+  return platform::OsSetMode(toHandle, wanted.mode);
+}
+
+// A new file `to` with the bytes of `from`, forced to disk. Made readable by
+// this user alone until it has the owner and mode of `from`.
+std::string CopyToNewFile(const std::string& from, const std::string& to, std::string& unkept) {
   int fromHandle = -1, toHandle = -1;
   if (int fault = platform::OsOpen(from, true, fromHandle)) return "cannot read " + from + ": " + DosText(fault);
   int fault = platform::OsCreateNew(to, 0600, toHandle);
@@ -60,6 +81,7 @@ std::string CopyToNewFile(const std::string& from, const std::string& to) {
   bool noRoom = false;
   if (fault == 0) {
     fault = platform::OsCopyFileData(fromHandle, toHandle, copied, noRoom, nullptr);
+    if (fault == 0 && !noRoom) fault = GiveOwnershipOf(fromHandle, toHandle, unkept);
     if (fault == 0 && !noRoom) fault = platform::OsCommit(toHandle);
     platform::OsClose(toHandle);
   }
@@ -110,8 +132,11 @@ std::string SaveRepairCopies(RepairCopies& copies) {
     return "the copies need " + std::to_string(needed) + " bytes, " + directory + " has " + std::to_string(room) + " free";
   if (std::string why = WriteNote(copies.note, kCopying, directory); !why.empty()) return why;
   for (size_t i = 0; i < 3; ++i)
-    if (copies.present[i])
-      if (std::string why = CopyToNewFile(copies.files[i], copies.copies[i]); !why.empty()) return why;
+    if (copies.present[i]) {
+      std::string unkept;
+      if (std::string why = CopyToNewFile(copies.files[i], copies.copies[i], unkept); !why.empty()) return why;
+      if (!unkept.empty()) copies.unkeptOwnership.push_back(copies.copies[i] + " has " + unkept);
+    }
   if (int fault = platform::OsCommitDirectory(directory)) return "cannot force " + directory + " to disk: " + DosText(fault);
   return WriteNote(copies.note, kCopied, directory);
 }
@@ -131,5 +156,7 @@ std::vector<std::string> CopiesLines(const RepairCopies& copies) {
   }
   lines.push_back(std::string(copies.earlierKept ? "the copies an earlier repair made, kept: " : "the database before the repair: ") + list);
   lines.push_back("to put it back: " + back);
+  for (const std::string& unkept : copies.unkeptOwnership)
+    lines.push_back(unkept + ": after putting it back, give the file its owner and group again");
   return lines;
 }

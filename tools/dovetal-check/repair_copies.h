@@ -5,7 +5,9 @@
 // are made (the database is still untouched), "copied" once they are whole
 // and on disk. A repair that finds copies without that note refuses to
 // overwrite them; one that finds "copied" keeps them (they hold the database
-// from before the repair that stopped) and carries on.
+// from before the repair that stopped) and carries on. Each copy has the
+// permission bits of its file, and its owner and group as far as this user
+// may give them.
 #include <array>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ struct RepairCopies {
   std::array<bool, 3> present{};      // the file was there to copy
   std::string note;                   // BASE.repair-running
   bool earlierKept = false;           // the copies of a repair that stopped
+  // Copies whose owner or group could not be made the file's, one text each.
+  std::vector<std::string> unkeptOwnership;
 };
 
 RepairCopies RepairCopiesOf(const std::string& base);
