@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -30,11 +31,12 @@ struct RepairRun {
   std::string output;
 };
 
-RepairRun RunRepair(const std::string& base, const std::vector<std::string>& extra = {"--allfiles"}) {
+RepairRun RunRepair(const std::string& base, const std::vector<std::string>& extra = {"--allfiles"},
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   std::vector<std::string> args{DOVETAL_CHECK_BINARY, "--repair"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(base);
-  const support::ProgramRun run = support::RunProgram(args, ".", {}, 60000);
+  const support::ProgramRun run = support::RunProgram(args, ".", environment, 60000);
   return {run.exitCode, run.out + run.err};
 }
 
@@ -322,6 +324,57 @@ TEST_F(RepairTest, CopiesKeepTheFilesOwnershipAndMode) {
     else
       repairAndCheck();
   }
+}
+
+// A repair killed at each of its file operations in turn (SIGKILL in place
+// of the n-th), then run again until one finishes: the database ends repaired with every
+// readable live record as it was, the broken record in the salvage file, and
+// the copies hold the database as it was before the first repair.
+TEST_F(RepairTest, RepairKilledAtEachFileOperationIsFinishedByTheNext) {
+  Open();
+  uint8_t mark = 0;
+  FileWriteAt(file->dataFile, int64_t{LinkOf(records[2])} * kSection, 1, &mark);
+  IndexAdd(file, 6, records[3], filedb::KeywordKey("kw3"));
+  Close();
+  ASSERT_TRUE(IsamStatus.ok);
+  const std::array<std::vector<uint8_t>, 2> damaged = {Bytes("ALLFILES.DAT"), Bytes("ALLFILES.IX")};
+  std::map<int32_t, std::vector<uint8_t>> expected = live;
+  expected.erase(records[2]);
+  const std::string salvaged = "record " + std::to_string(records[2]) + ":";
+  constexpr int kKilled = 128 + SIGKILL;
+  int killedRuns = 0;
+  for (long killAt = 1;; ++killAt) {
+    SCOPED_TRACE("killed at file operation " + std::to_string(killAt));
+    support::WriteFileBytes(dir.path + "ALLFILES.DAT", damaged[0]);
+    support::WriteFileBytes(dir.path + "ALLFILES.IX", damaged[1]);
+    RemoveCopies();
+    for (const char* name : {"ALLFILES.repair-running", "ALLFILES.salvaged.txt"}) std::remove((dir.path + name).c_str());
+    RepairRun killed = RunRepair(base(), {"--allfiles"}, {{"DOVETAL_TEST_KILL_AT", std::to_string(killAt)}});
+    if (killed.exitCode != kKilled) {
+      EXPECT_EQ(killed.exitCode, 0) << killed.output;
+      break;
+    }
+    ++killedRuns;
+    if (Bytes("ALLFILES.DAT") != damaged[0] || Bytes("ALLFILES.IX") != damaged[1]) {
+      EXPECT_EQ(Bytes("ALLFILES.DAT.before-repair"), damaged[0]);
+      EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), damaged[1]);
+    }
+    // A second repair killed at the same count (so also while it puts the
+    // copies back), and a third left to finish.
+    RunRepair(base(), {"--allfiles"}, {{"DOVETAL_TEST_KILL_AT", std::to_string(killAt)}});
+    RepairRun again = RunRepair(base());
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    std::map<int32_t, std::vector<uint8_t>> after;
+    ASSERT_EQ(CheckAfter(after), std::vector<std::string>{}) << again.output;
+    EXPECT_EQ(after, expected) << again.output;
+    EXPECT_EQ(Bytes("ALLFILES.DAT.before-repair"), damaged[0]);
+    EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), damaged[1]);
+    const std::vector<uint8_t> salvage = Bytes("ALLFILES.salvaged.txt");
+    EXPECT_NE(std::string(salvage.begin(), salvage.end()).find(salvaged), std::string::npos);
+    EXPECT_FALSE(support::PathExists(dir.path + "ALLFILES.repair-running"));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(killedRuns, 20);
 }
 
 }  // namespace

@@ -29,8 +29,12 @@ int64_t SizeOf(const std::string& hostPath) {
 
 std::string DosText(int fault) { return "DOS error " + std::to_string(fault); }
 
+// The note's text; "none" when there is no note.
+constexpr const char* kNoNote = "none";
+
 std::string ReadNote(const std::string& note) {
   int handle = -1;
+  if (!Exists(note)) return kNoNote;
   if (platform::OsOpen(note, true, handle) != 0) return "";
   char text[16] = {};
   size_t got = 0;
@@ -97,6 +101,11 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
+void KeepEarlierCopies(RepairCopies& copies) {
+  copies.earlierKept = true;
+  for (size_t i = 0; i < 3; ++i) copies.present[i] = Exists(copies.copies[i]);
+}
+
 RepairCopies RepairCopiesOf(const std::string& base) {
   RepairCopies copies;
   copies.files = isam::DatabaseFileNames(base);
@@ -109,17 +118,17 @@ std::string SaveRepairCopies(RepairCopies& copies) {
   const std::string directory = DirectoryOf(copies.note);
   const std::string note = ReadNote(copies.note);
   if (note == kCopied) {
-    copies.earlierKept = true;
-    for (size_t i = 0; i < 3; ++i) copies.present[i] = Exists(copies.copies[i]);
+    KeepEarlierCopies(copies);
     return "";
   }
-  if (note.empty()) {
+  if (note == kNoNote) {
     for (const std::string& copy : copies.copies)
       if (Exists(copy))
         return "a copy from an earlier repair is there, " + copy + ": put it back or move it away first";
   }
-  // A note "copying": the copies of a repair that stopped before its first
-  // write, of the database as it still is; they are made again.
+  // Any other note ("copying", or one cut short while it was written): the
+  // copies of a repair that stopped before its first write, of the database
+  // as it still is; they are made again.
   for (const std::string& copy : copies.copies) platform::OsErase(copy);
   int64_t needed = 0;
   for (size_t i = 0; i < 3; ++i) {
@@ -139,6 +148,31 @@ std::string SaveRepairCopies(RepairCopies& copies) {
     }
   if (int fault = platform::OsCommitDirectory(directory)) return "cannot force " + directory + " to disk: " + DosText(fault);
   return WriteNote(copies.note, kCopied, directory);
+}
+
+bool EarlierRepairStopped(const RepairCopies& copies) { return ReadNote(copies.note) == kCopied; }
+
+std::string PutCopiesBack(const RepairCopies& copies) {
+  for (size_t i = 0; i < 3; ++i) {
+    if (!Exists(copies.copies[i])) continue;
+    int fromHandle = -1, toHandle = -1;
+    if (int fault = platform::OsOpen(copies.copies[i], true, fromHandle))
+      return "cannot read " + copies.copies[i] + ": " + DosText(fault);
+    int fault = platform::OsOpenNoLink(copies.files[i], toHandle);
+    if (fault == platform::kDosFileNotFound) fault = platform::OsCreateNew(copies.files[i], 0600, toHandle);
+    int64_t copied = 0;
+    bool noRoom = false;
+    if (fault == 0) {
+      fault = platform::OsTruncate(toHandle, 0);
+      if (fault == 0) fault = platform::OsCopyFileData(fromHandle, toHandle, copied, noRoom, nullptr);
+      if (fault == 0 && !noRoom) fault = platform::OsCommit(toHandle);
+      platform::OsClose(toHandle);
+    }
+    platform::OsClose(fromHandle);
+    if (noRoom) return "no room on the disk to put back " + copies.copies[i];
+    if (fault != 0) return "cannot put " + copies.copies[i] + " back: " + DosText(fault);
+  }
+  return "";
 }
 
 void EndRepairNote(const RepairCopies& copies) {

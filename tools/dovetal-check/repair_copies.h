@@ -24,10 +24,22 @@ struct RepairCopies {
 
 RepairCopies RepairCopiesOf(const std::string& base);
 
+// The copies there are belong to an earlier repair: they are kept.
+void KeepEarlierCopies(RepairCopies& copies);
+
 // Makes the copies, or keeps those of a repair that stopped; empty, or why
 // not (nothing written then but possibly the note and partial copies, which
 // the next repair removes).
 std::string SaveRepairCopies(RepairCopies& copies);
+
+// The note says "copied": a repair made these copies and may have begun to
+// write. Until it ends, the copies are the database as it was before it.
+bool EarlierRepairStopped(const RepairCopies& copies);
+
+// Writes each copy's bytes into its database file, which keeps its own
+// owner and mode; the copies stay. Empty, or why not (then the files may be
+// cut short: the copies are put back again by the next repair).
+std::string PutCopiesBack(const RepairCopies& copies);
 
 // The repair is over: the note goes, the copies stay.
 void EndRepairNote(const RepairCopies& copies);

@@ -64,13 +64,47 @@ void PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
 }
 
+// A repair that stopped after making its copies. When it stopped after its
+// last write the database is sound and only its note is left. Otherwise it
+// may have stopped with a tree emptied whose entries alone said which
+// records are live, so the database is put back from the copies and the
+// repair starts afresh from what the database was.
+enum class EarlierRepair { none, finished, putBack };
+
+EarlierRepair TakeUpEarlierRepair(const std::string& base, bool allFiles, const RepairCopies& copies, std::string& failure) {
+  if (!EarlierRepairStopped(copies)) return EarlierRepair::none;
+  std::vector<std::string> left;
+  std::string unopened;
+  if (ReadDiaContent(base) != DiaContent::journal && CheckForRepair(base, allFiles, left, unopened) && left.empty()) {
+    EndRepairNote(copies);
+    return EarlierRepair::finished;
+  }
+  failure = PutCopiesBack(copies);
+  return EarlierRepair::putBack;
+}
+
 }  // namespace
 
 int RunRepair(const std::string& base, bool allFiles) {
   const std::array<std::string, 3> files = isam::DatabaseFileNames(base);
-  const DiaContent dia = ReadDiaContent(base);
   std::vector<std::string> findings;
   std::string failure;
+  RepairCopies copies = RepairCopiesOf(base);
+  switch (TakeUpEarlierRepair(base, allFiles, copies, failure)) {
+    case EarlierRepair::none:
+      break;
+    case EarlierRepair::finished:
+      std::printf("%s: sound: the repair that made the copies had finished\n", base.c_str());
+      KeepEarlierCopies(copies);
+      PrintLines(CopiesLines(copies));
+      isam::IsamExit();
+      return kExitSound;
+    case EarlierRepair::putBack:
+      if (!failure.empty()) return NotRepaired(base, failure);
+      std::printf("an earlier repair did not finish: the database is put back from its copies and repaired afresh\n");
+      break;
+  }
+  const DiaContent dia = ReadDiaContent(base);
   if (dia != DiaContent::journal) {
     int keyCount = 0;
     if (!CheckForRepair(base, allFiles, findings, failure, &keyCount)) return NotRepaired(base, failure);
@@ -81,7 +115,6 @@ int RunRepair(const std::string& base, bool allFiles) {
     }
     PrintLines(findings);
   }
-  RepairCopies copies = RepairCopiesOf(base);
   if (std::string why = SaveRepairCopies(copies); !why.empty()) return NotRepaired(base, why);
   if (copies.earlierKept) std::printf("an earlier repair did not finish: its copies are kept\n");
 
