@@ -377,4 +377,49 @@ TEST_F(RepairTest, RepairKilledAtEachFileOperationIsFinishedByTheNext) {
   EXPECT_GT(killedRuns, 20);
 }
 
+// A shared database: while another station holds its slot the repair is
+// refused before it writes anything (copies included); once free, it holds
+// the exclusive lock throughout and tells every station that everything
+// changed, so the other station's cached pages are read anew.
+TEST_F(RepairTest, SharedDatabaseIsRepairedUnderTheExclusiveLockAndEveryStationRereads) {
+  Open();
+  IndexAdd(file, 6, records[3], filedb::KeywordKey("kw3"));
+  Close();
+  IsamExit();
+  engineSettings.stationNumber = 2;
+  IsamInit(kFileSharingKind, 0x40000000, 0);
+  IsamFile* node = nullptr;
+  IsamOpen(node, base(), false, false, false, true);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  IsamReadLock(node);
+  int32_t found = 0;
+  IndexFind(node, 6, found, filedb::KeywordKey("kw3"));
+  EXPECT_EQ(found, records[3]);  // the extra entry, now in the node's cache
+  ASSERT_TRUE(IsamStatus.ok);
+  const std::array<std::vector<uint8_t>, 2> before = {Bytes("ALLFILES.DAT"), Bytes("ALLFILES.IX")};
+  const std::vector<std::pair<std::string, std::string>> station = {{"DOVETAL_STATION", "1"}};
+
+  RepairRun refused = RunRepair(base(), {"--allfiles"}, station);
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
+  EXPECT_NE(refused.output.find("its exclusive lock cannot be had"), std::string::npos) << refused.output;
+  EXPECT_EQ(Bytes("ALLFILES.DAT"), before[0]);
+  EXPECT_EQ(Bytes("ALLFILES.IX"), before[1]);
+  EXPECT_FALSE(support::PathExists(dir.path + "ALLFILES.DAT.before-repair"));
+
+  IsamUnlock(node);
+  RepairRun run = RunRepair(base(), {"--allfiles"}, station);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("taking the exclusive lock of the shared database for the whole repair"), std::string::npos);
+  EXPECT_NE(run.output.find("every station is told that everything changed"), std::string::npos);
+  EXPECT_TRUE(support::PathExists(dir.path + "ALLFILES.DIA.before-repair"));
+  IsamReadLock(node);
+  IndexFind(node, 6, found, filedb::KeywordKey("kw3"));
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(found, records[11]);
+  IsamClose(node);
+  std::map<int32_t, std::vector<uint8_t>> after;
+  EXPECT_EQ(CheckAfter(after), std::vector<std::string>{});
+  EXPECT_EQ(after, live);
+}
+
 }  // namespace

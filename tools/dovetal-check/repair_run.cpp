@@ -115,6 +115,19 @@ int RunRepair(const std::string& base, bool allFiles) {
     }
     PrintLines(findings);
   }
+  // A shared database is held under the exclusive lock from before the
+  // copies are made to the end, so no station changes it between the copies
+  // and the repair.
+  const bool shared = dia == DiaContent::dialogArea;
+  isam::IsamFile* file = nullptr;
+  if (shared) {
+    isam::IsamOpenToRepair(file, base, false, true);
+    if (!isam::IsamStatus.ok) return NotRepaired(base, "it cannot be opened for writing: " + StatusWords(isam::IsamStatus.code));
+    std::printf("taking the exclusive lock of the shared database for the whole repair (other stations wait; about a second for each thousand records)\n");
+    isam::IsamLock(file);
+    if (!isam::IsamStatus.ok)
+      return NotRepaired(base, "another station holds it: its exclusive lock cannot be had (status " + std::to_string(isam::IsamStatus.code) + ")");
+  }
   if (std::string why = SaveRepairCopies(copies); !why.empty()) return NotRepaired(base, why);
   if (copies.earlierKept) std::printf("an earlier repair did not finish: its copies are kept\n");
 
@@ -129,15 +142,8 @@ int RunRepair(const std::string& base, bool allFiles) {
     PrintLines(findings);
   }
 
-  const bool shared = dia == DiaContent::dialogArea;
-  isam::IsamFile* file = nullptr;
-  isam::IsamOpenToRepair(file, base, false, shared);
+  if (!shared) isam::IsamOpenToRepair(file, base, false, false);
   if (!isam::IsamStatus.ok) return NotRepaired(base, "it cannot be opened for writing: " + StatusWords(isam::IsamStatus.code));
-  if (shared) {
-    std::printf("taking the exclusive lock of the shared database for the whole repair (other stations wait; about a second for each thousand records)\n");
-    isam::IsamLock(file);
-    if (!isam::IsamStatus.ok) return NotRepaired(base, "another station holds it: its exclusive lock cannot be had (status " + std::to_string(isam::IsamStatus.code) + ")");
-  }
   std::vector<SalvagedRecord> salvaged;
   isam::RepairPlan plan = allFiles ? PlanFromRecords(*file, salvaged) : isam::PlanFromEntries(*file);
   const std::string salvageFile = base + ".salvaged.txt";
