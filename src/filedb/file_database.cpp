@@ -6,6 +6,7 @@
 
 #include "filedb/file_keys.h"
 #include "filedb/lock_retry.h"
+#include "filedb/record_changes.h"
 #include "host/host_config.h"
 #include "isam/engine.h"
 #include "platform/dos_error.h"
@@ -93,6 +94,7 @@ void OpenFileDatabase() {
 
 void CloseFileDatabase() {
   if (!fileDbOpen) return;
+  EndGroupedChanges();
   fileDbOpen = false;
   CloseRetry(fileDb);
   if (!isam::IsamStatus.ok) platform::ReportError("Error closing ALLFILES.DAT", true);

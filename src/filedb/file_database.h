@@ -43,7 +43,8 @@ void OpenFileDatabaseIfThere();
 // The same, creating an empty ALLFILES first when nothing of it is there;
 // each of its files is made new, never over or through anything at its name.
 void OpenFileDatabase();
-// Closes ALLFILES when it is open; a failure is fatal.
+// Closes ALLFILES when it is open, keeping a group of record changes still
+// open first (record_changes.h); a failure is fatal.
 void CloseFileDatabase();
 
 // True when this call took the exclusive lock, false when it was held

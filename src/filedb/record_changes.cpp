@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
@@ -14,8 +16,39 @@ namespace filedb {
 namespace {
 
 constexpr size_t kKeywordKeyLength = 8;
+// The most file records whose changes are one journaled change.
+constexpr size_t kRecordsPerGroup = 16;
 
-void Report(const std::string& message) { platform::ReportError(message, false); }
+// One record's change as the caller asked for it, to be made again.
+struct AskedChange {
+  enum Kind : uint8_t { removal, update } kind = removal;
+  FileRecord record;
+  std::string oldName;
+};
+
+// Grouped changes (single-user journal mode, between BeginGroupedChanges and
+// EndGroupedChanges): the records of the open group and the reports their
+// changes made, which come out once the group is kept. A group that is
+// played back instead is made again one record per change, so a failure
+// affects only its own record, with its reports as they would be alone.
+struct RecordGroup {
+  bool asked = false;  // between BeginGroupedChanges and EndGroupedChanges
+  bool open = false;   // an engine change group is open for the records below
+  bool failed = false;  // a step of the record just changed failed: the group is played back
+  // A record's change is under way; still set when the program's end cut it
+  // short, and then the group is played back, not kept.
+  bool changing = false;
+  std::vector<AskedChange> changes;
+  std::vector<std::string> heldReports;
+};
+RecordGroup recordGroup;
+
+void Report(const std::string& message) {
+  if (recordGroup.open)
+    recordGroup.heldReports.push_back(message);
+  else
+    platform::ReportError(message, false);
+}
 
 bool DeleteEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   isam::IndexDelete(fileDb, keyNumber, dataReference, key);
@@ -29,11 +62,15 @@ bool AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
   return isam::IsamStatus.ok || isam::IsamStatus.code == isam::kDuplicateKey;  // nor did an entry already there
 }
 
+// In journal mode a failed call has played the whole change back: the
+// change stops there.
+bool StopsAt(bool all) { return !all && fileDb->journalMode; }
+
 // Deletes every entry of `entries` that `kept` does not have; false when a
 // deletion failed (one that found no entry changed nothing).
 bool DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept, int32_t dataReference) {
   bool all = true;
-  for (int i = 0; i < entries.count; ++i) {
+  for (int i = 0; i < entries.count && !StopsAt(all); ++i) {
     const KeyEntry& entry = entries.entries[i];
     if (!kept.Has(entry)) all = DeleteEntry(entry.keyNumber, dataReference, entry.key) && all;
   }
@@ -44,7 +81,7 @@ bool DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept,
 // addition failed (one that found the entry there changed nothing).
 bool AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present, int32_t dataReference) {
   bool all = true;
-  for (int i = 0; i < entries.count; ++i) {
+  for (int i = 0; i < entries.count && !StopsAt(all); ++i) {
     const KeyEntry& entry = entries.entries[i];
     if (!present.Has(entry)) all = AddEntry(entry.keyNumber, dataReference, entry.key) && all;
   }
@@ -55,18 +92,22 @@ bool AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present,
 // In journal mode the first failed step has played the whole change back,
 // and the change stops there; otherwise every step is made, as far as it
 // goes, and a failure is only reported. The end of the change keeps it, or
-// plays it back when a step failed.
+// plays it back when a step failed. A record that joins an open group of
+// several leaves its start and end to the group and tells it of a failure.
 struct RecordChangeGroup {
   bool journaled = fileDb->journalMode;
+  bool joined = recordGroup.open;
   bool failed = false;
-  bool begun = false;
+  bool begun = joined;
   RecordChangeGroup() {
+    if (joined) return;
     isam::IsamBeginChange(fileDb);
     begun = isam::IsamStatus.ok;
     if (!begun) Report("Unable to begin the change of the file record");
   }
   ~RecordChangeGroup() {
-    if (!begun) return;
+    if (joined) recordGroup.failed = failed;
+    if (!begun || joined) return;
     isam::IsamEndChange(fileDb, !failed);
     if (!isam::IsamStatus.ok) Report("Unable to complete the change of the file record");
   }
@@ -126,22 +167,96 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   return true;
 }
 
-}  // namespace
+bool ChangeLocked(const AskedChange& asked, FileRecord& record) {
+  return asked.kind == AskedChange::removal ? DeleteLocked(record) : UpdateLocked(record, asked.oldName);
+}
 
-bool DeleteFileRecord(FileRecord& record) {
+bool ChangeAlone(const AskedChange& asked, FileRecord& record) {
   bool tookLock = LockFileDatabase();
   if (!fileDbLocked) return false;
-  bool found = DeleteLocked(record);
+  bool found = ChangeLocked(asked, record);
   if (tookLock) UnlockFileDatabase();
   return found;
 }
 
-bool UpdateFileRecord(FileRecord& record, std::string_view oldName) {
-  bool tookLock = LockFileDatabase();
-  if (!fileDbLocked) return false;
-  bool found = UpdateLocked(record, oldName);
-  if (tookLock) UnlockFileDatabase();
+// Shared use keeps one record per change: the exclusive lock is held for one
+// record at a time, so that the nodes get in between.
+bool Groupable() { return recordGroup.asked && fileDb->journalMode && !isam::IsamIsShared(fileDb); }
+
+void OpenGroup() {
+  isam::IsamBeginChange(fileDb);
+  recordGroup.open = isam::IsamStatus.ok;
+}
+
+// The group is played back, or was: its records' changes are made again,
+// each alone, with their reports.
+void MakeGroupAgainAlone() {
+  std::vector<AskedChange> changes = std::exchange(recordGroup.changes, {});
+  recordGroup.heldReports.clear();
+  recordGroup.open = false;
+  for (const AskedChange& asked : changes) {
+    FileRecord record = asked.record;
+    ChangeAlone(asked, record);
+  }
+}
+
+void KeepGroup() {
+  if (!recordGroup.open) return;
+  if (std::exchange(recordGroup.changing, false)) {
+    isam::IsamEndChange(fileDb, false);
+    recordGroup.open = false;
+    recordGroup.changes.clear();
+    recordGroup.heldReports.clear();
+    return;
+  }
+  isam::IsamEndChange(fileDb, true);
+  if (!isam::IsamStatus.ok) return MakeGroupAgainAlone();
+  recordGroup.open = false;
+  recordGroup.changes.clear();
+  for (const std::string& message : std::exchange(recordGroup.heldReports, {})) platform::ReportError(message, false);
+}
+
+// The record joins the open group (one is opened for it when none is); the
+// group is kept once it holds kRecordsPerGroup records or has no room for
+// another. A failed step has played the whole group back: its earlier
+// records are made again, each alone, and this one is left as it was, with
+// the reports its change made, as when it fails alone.
+bool Change(const AskedChange& asked, FileRecord& record) {
+  if (!Groupable()) return ChangeAlone(asked, record);
+  if (!recordGroup.open) OpenGroup();
+  if (!recordGroup.open) return ChangeAlone(asked, record);
+  recordGroup.failed = false;
+  const size_t earlierReports = recordGroup.heldReports.size();
+  recordGroup.changing = true;
+  bool found = ChangeLocked(asked, record);
+  recordGroup.changing = false;
+  if (recordGroup.failed) {
+    std::vector<std::string> ownReports(recordGroup.heldReports.begin() + static_cast<long>(earlierReports),
+                                        recordGroup.heldReports.end());
+    isam::IsamEndChange(fileDb, false);
+    if (!isam::IsamStatus.ok) ownReports.push_back("Unable to complete the change of the file record");
+    MakeGroupAgainAlone();
+    for (const std::string& message : ownReports) Report(message);
+    return found;
+  }
+  if (found) recordGroup.changes.push_back(asked);
+  if (recordGroup.changes.size() >= kRecordsPerGroup || !isam::IsamChangeGroupHasRoom(fileDb)) KeepGroup();
   return found;
+}
+
+}  // namespace
+
+void BeginGroupedChanges() { recordGroup.asked = true; }
+
+void EndGroupedChanges() {
+  KeepGroup();
+  recordGroup.asked = false;
+}
+
+bool DeleteFileRecord(FileRecord& record) { return Change({AskedChange::removal, record, {}}, record); }
+
+bool UpdateFileRecord(FileRecord& record, std::string_view oldName) {
+  return Change({AskedChange::update, record, std::string(oldName)}, record);
 }
 
 void NormalizeKeywords(FileRecord& record) {

@@ -4,12 +4,29 @@
 // exclusive lock. Failures on the way are reported to the error log and the
 // change goes on with its next step, except where going on would add or
 // delete entries computed from a record that was not read.
+//
+// In journal mode each record's change is one journaled change: a kill at
+// any moment leaves every record wholly as before or as after it. Between
+// BeginGroupedChanges and EndGroupedChanges, on a database not in shared
+// use, the changes of up to 16 records in a row are one journaled change
+// (fewer when its journal would grow past its bound), which
+// reaches the disk with one set of forced writes; a kill leaves each of its
+// records wholly as before the group. A record whose change fails in a
+// group has played the group back: the group's earlier records are then
+// changed again one per change, and the failing one is left as it was with
+// its reports, as when its change fails alone. The reports of a group's
+// records are written once the group is kept.
 #include <string>
 #include <string_view>
 
 #include "filedb/file_record.h"
 
 namespace filedb {
+
+void BeginGroupedChanges();
+// Keeps the open group (plays it back instead when the end of the program
+// cut a record's change short); the changes after it are each alone again.
+void EndGroupedChanges();
 
 // Removes the record named as `record` is, with all its index entries; the
 // caller's copy is replaced by the stored one. True when it was found (and

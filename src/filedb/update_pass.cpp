@@ -174,6 +174,7 @@ PassOutcome UpdateFileDatabase() {
   int32_t dataReference = 0;
   isam::IndexClear(fileDb, 1);
   bool readLocked = ReadLockFileDatabase();
+  BeginGroupedChanges();
   SearchKeyRetry(1, dataReference, key);
   std::string whyNot = isam::IsamStatus.ok ? "" : EarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
   std::vector<FileRecord> givenUp;
@@ -195,6 +196,7 @@ PassOutcome UpdateFileDatabase() {
     if (!isam::IsamStatus.ok) whyNot = EarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }
   if (readLocked) ReadUnlockFileDatabase();
+  EndGroupedChanges();
   if (whyNot.empty() && WayOutTaken() == WayOut::kNone && !givenUp.empty())
     if (size_t still = RetryGivenUp(givenUp, fates); still > 0) whyNot = RecordsGivenUp(still);
   if (WayOutTaken() != WayOut::kNone) whyNot = WayOutReason();

@@ -8,7 +8,9 @@
 // removed one gone or still there whole). The points are the pass's own
 // operations on ALLFILES, traced in a run that is let finish: every one of
 // a stretch of consecutive operations, so that a few records' changes are
-// killed at each of their steps, and a few spread over the pass.
+// killed at each of their steps, and a few spread over the pass. Alone, the
+// pass makes several records' changes one journaled change: a kill inside
+// such a group leaves every record of it as before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +38,7 @@ constexpr long kStretch = 26;   // consecutive operations killed at
 constexpr long kSpread = 6;     // points spread over the pass besides
 constexpr uint16_t kNodeStation = 2;
 constexpr int kWriteFault = 29;
+constexpr size_t kRecordsPerGroup = 16;  // alone, the pass makes this many records' changes one
 
 // The engine as a node or a tool starts it, for one piece of work.
 struct Engine {
@@ -186,6 +189,18 @@ std::string CompareWithModel(const Records& found, const Records& before, const 
   return problems;
 }
 
+// The records the run changes that are found as after it.
+size_t ChangedAsAfter(const Records& found, const Records& before, const Records& after) {
+  size_t count = 0;
+  for (const auto& [reference, old] : before) {
+    auto now = found.find(reference);
+    auto changed = after.find(reference);
+    if (changed != after.end() && changed->second == old) continue;  // not changed by the run
+    count += changed == after.end() ? now == found.end() : now != found.end() && now->second == changed->second;
+  }
+  return count;
+}
+
 void KillEveryStep(bool shared) {
   JournalHost traced(shared);
   ASSERT_TRUE(traced.built);
@@ -197,6 +212,9 @@ void KillEveryStep(bool shared) {
   ASSERT_TRUE(before != after) << "the run changed no record";
   const std::vector<long> points = ChoosePoints(tracePath);
   ASSERT_EQ(points.size(), static_cast<size_t>(kStretch + kSpread)) << "the trace shows no pass on ALLFILES";
+  const size_t changedByRun = ChangedAsAfter(after, before, after);
+  ASSERT_GT(changedByRun, 2 * kRecordsPerGroup) << "too few records changed for several groups";
+  bool killedInside = false;
 
   constexpr size_t kAtOnce = 4;
   for (size_t first = 0; first < points.size(); first += kAtOnce) {
@@ -224,8 +242,16 @@ void KillEveryStep(bool shared) {
       Records found;
       ASSERT_TRUE(ReadRecords(base, shared, found)) << what;
       EXPECT_EQ(CompareWithModel(found, before, after), "") << what;
+      // Alone, a kill inside a group leaves all of its records before: the
+      // records found changed are whole groups from the pass's start.
+      const size_t changedAfter = ChangedAsAfter(found, before, after);
+      if (!shared) {
+        EXPECT_TRUE(changedAfter % kRecordsPerGroup == 0 || changedAfter == changedByRun) << what << ": " << changedAfter;
+      }
+      killedInside = killedInside || (changedAfter > 0 && changedAfter < changedByRun);
     }
   }
+  EXPECT_TRUE(killedInside) << "no kill came between the pass's first and last change";
 }
 
 TEST(JournalKill, AKillAloneLeavesEveryRecordWhollyBeforeOrAfter) { KillEveryStep(false); }

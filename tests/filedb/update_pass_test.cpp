@@ -8,6 +8,7 @@
 #include "filedb/record_changes.h"
 #include "filedb/update_pass.h"
 #include "filedb/upper_case.h"
+#include "host/host_records.h"
 #include "platform/failures.h"
 #include "platform/little_endian.h"
 
@@ -79,7 +80,11 @@ struct UpdatePassTest : FileDbTest {
   }
 };
 
-TEST_F(UpdatePassTest, RecordsFollowTheirAreasAndEveryEntryStaysInStep) {
+// In plain mode and in journal mode, where the pass makes several records'
+// changes one journaled change.
+struct ModelPassTest : UpdatePassTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModelPassTest, RecordsFollowTheirAreasAndEveryEntryStaysInStep) {
   for (int i = 1; i <= 3000; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, i % 2 ? "F%05d.ZIP" : "f%05d.zip", i);
@@ -103,7 +108,9 @@ TEST_F(UpdatePassTest, RecordsFollowTheirAreasAndEveryEntryStaysInStep) {
   specs.push_back({.name = "GONE.ARC", .area = 3, .keywords = {"a", "b", "A", "c", "d", "e"}, .keyFive = "x", .seed = 9005});
   Build(static_cast<int32_t>(specs.size()));
   CloseFileDatabase();
+  if (GetParam()) host::makewildRecord[host::kMakewildJournalModeOffset] = 2;
   OpenFileDatabase();
+  ASSERT_EQ(fileDb->journalMode, GetParam());
   EditAreas();
   const std::map<uint16_t, int> newNumbers = ExpectedNewNumbers();
 
@@ -154,6 +161,9 @@ TEST_F(UpdatePassTest, RecordsFollowTheirAreasAndEveryEntryStaysInStep) {
   EXPECT_EQ(Keyword(after["DISK.TXT"], 0), "DISK");
   for (int slot = 1; slot < kKeywordSlots; ++slot) EXPECT_EQ(Keyword(after["DISK.TXT"], slot), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndJournalMode, ModelPassTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "journal" : "plain"; });
 
 TEST_F(UpdatePassTest, AnEmptyDatabaseIsCreatedWithTheSixKeysAndThePassFindsNothing) {
   MakeHost(3, 25);

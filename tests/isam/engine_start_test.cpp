@@ -1,6 +1,13 @@
 // Engine start and end: the page stack's size against the notional heap,
 // the calls refused before the start, and the no-memory paths of an open.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "engine_fixture.h"
 
@@ -71,6 +78,62 @@ TEST(EngineStart, PageStackSizeFollowsTheHeap) {
   }
   engineSettings.pageFrameLimit = 0;
   platform::SetNotionalHeap(std::nullopt);
+}
+
+// The largest stack starts as one ring of empty frames, each met once.
+TEST(EngineStart, LargestStackIsOneRing) {
+  platform::SetNotionalHeap(uint64_t{1} << 30);
+  ASSERT_EQ(IsamInit(0, 0, 0), 65535) << IsamStatus.code;
+  std::set<const PageFrame*> seen;
+  const PageFrame* frame = ringHead;
+  for (int i = 0; i < frameCount; ++i, frame = frame->next) {
+    ASSERT_TRUE(seen.insert(frame).second) << "frame " << i << " met twice";
+    ASSERT_EQ(frame->next->previous, frame) << i;
+    EXPECT_EQ(frame->owner, nullptr);
+  }
+  EXPECT_EQ(frame, ringHead);
+  IsamExit();
+  EXPECT_TRUE(IsamStatus.ok);
+  platform::SetNotionalHeap(std::nullopt);
+}
+
+// When the system refuses the memory of the frames the heap allows, the
+// stack is built with half as many, and so on; below 8 frames the start
+// fails. Every frame not built is given back to the heap. Run in a child
+// process whose data size is limited.
+TEST(EngineStart, RefusedMemoryHalvesTheStack) {
+  constexpr uint64_t kHeap = uint64_t{1} << 30;
+  constexpr uint64_t kPerFrame = 2472;
+  struct Case {
+    uint64_t allowedBytes;  // beyond the data the process already has
+    int32_t frames;         // 0: refused with 10000
+  } cases[] = {
+      {60u << 20, 16383},  // 65535 and 32767 frames do not fit, 16383 do
+      {16u << 10, 0},      // not even 8
+  };
+  for (const Case& c : cases) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::SetNotionalHeap(kHeap);
+      uint64_t dataBytes = 0;
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmData:", 0) == 0) dataBytes = std::stoull(line.substr(7)) * 1024;
+      rlimit limit{dataBytes + c.allowedBytes, RLIM_INFINITY};
+      setrlimit(RLIMIT_DATA, &limit);
+      int32_t frames = IsamInit(0, 0, 0);
+      bool asExpected = c.frames == 0 ? IsamStatus.code == kTooFewPageFrames && !engineInitialised &&
+                                            platform::FreeMemory() == kHeap
+                                      : IsamStatus.ok && frames == c.frames &&
+                                            platform::FreeMemory() == kHeap - c.frames * kPerFrame;
+      if (engineInitialised) IsamExit();
+      _exit(asExpected && platform::FreeMemory() == kHeap ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.allowedBytes;
+  }
 }
 
 TEST_F(EngineTest, NoMemoryForTheDatabaseRecord) {

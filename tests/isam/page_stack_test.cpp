@@ -319,6 +319,67 @@ TEST_F(PageStackTest, DiscardDropsChangesOfOneKeyOrOneFile) {
   EXPECT_EQ(IndexBytes(), before);
 }
 
+// Frames change keys and databases as they are reused; a discard must still
+// empty exactly the frames of its key or database, as a walk of the ring
+// finds them, and leave the ring's order and every other frame alone.
+TEST_F(PageStackTest, DiscardsFollowFramesThroughReuse) {
+  IsamFile* other = nullptr;
+  IsamCreate(Name("OTHER"), 30, 2, kSixKeys);
+  IsamOpen(other, Name("OTHER"), false, false, false, false);
+  ASSERT_TRUE(IsamStatus.ok);
+  for (int key : {1, 2}) MakePages(key, 5);
+  int32_t number = 0;
+  for (int key : {1, 2})
+    for (int n = 1; n <= 5; ++n) FillPage(NewPage(*other, key, number), number);
+  FlushPages(*other, true);
+  ASSERT_TRUE(IsamStatus.ok);
+
+  struct Binding {
+    PageFrame* frame;
+    IsamFile* owner;
+    int keyNumber;
+    int32_t pageNumber;
+  };
+  auto ring = [] {
+    std::vector<Binding> frames;
+    PageFrame* frame = ringHead;
+    for (int i = 0; i < frameCount; ++i, frame = frame->next)
+      frames.push_back({frame, frame->owner, frame->keyNumber, frame->pageNumber});
+    return frames;
+  };
+  IsamFile* const files[] = {file, other};
+  uint32_t chance = 12345;
+  for (int step = 0; step < 400; ++step) {
+    chance = chance * 1103515245 + 12345;
+    IsamFile* owner = files[(chance >> 16) & 1];
+    int key = static_cast<int>((chance >> 17) & 1) + 1;
+    if ((chance >> 20) % 7 != 0) {
+      ASSERT_NE(FetchPage(*owner, static_cast<int32_t>((chance >> 24) % 5) + 1, key), nullptr);
+      continue;
+    }
+    const bool wholeFile = (chance >> 23) & 1;
+    std::vector<Binding> before = ring();
+    if (wholeFile)
+      DiscardPages(*owner);
+    else
+      DiscardKeyPages(*owner, key);
+    std::vector<Binding> after = ring();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      ASSERT_EQ(after[i].frame, before[i].frame) << "the ring's order changed at step " << step;
+      const bool dropped = before[i].owner == owner && (wholeFile || before[i].keyNumber == key);
+      EXPECT_EQ(after[i].owner, dropped ? nullptr : before[i].owner) << step;
+      if (!dropped && after[i].owner != nullptr) {
+        EXPECT_EQ(after[i].keyNumber, before[i].keyNumber);
+        EXPECT_EQ(after[i].pageNumber, before[i].pageNumber);
+        EXPECT_EQ(FetchPage(*after[i].owner, after[i].pageNumber, after[i].keyNumber), after[i].frame->buffer);
+      }
+    }
+  }
+  IsamClose(other);
+  EXPECT_TRUE(IsamStatus.ok);
+}
+
 TEST_F(PageStackTest, KeyHeadersReachTheDiskOnFlushAndAtClose) {
   MakePages(4, 2);
   ReleasePageNumber(*file, 1, 4);

@@ -2,12 +2,14 @@
 // procedure that closes open databases when the program ends without IsamExit.
 #include "isam/api/engine_init.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "isam/api/database_close.h"
 #include "isam/calls/network_layer.h"
 #include "isam/format/status.h"
+#include "isam/pager/frame_store.h"
+#include "isam/pager/frame_table.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/page_stack.h"
 #include "platform/free_memory.h"
@@ -37,57 +39,38 @@ void RegisterExitProcedure() {
   registered = std::atexit(CloseDatabasesAtExit) == 0;
 }
 
-// The smallest block the allocator must have free for a frame record.
-constexpr uint64_t kFrameRecordBlock = 25;
+constexpr uint64_t kFrameCharge = kFrameBufferCharge + kFrameRecordCharge;
 
-// A frame with a zeroed buffer that points back to it, or nullptr when the
-// notional heap (less heapToKeep) or the allocator cannot give one.
-PageFrame* MakeFrame(uint64_t heapToKeep) {
-  if (platform::FreeMemory() < kFrameBufferCharge + kFrameRecordCharge + heapToKeep) return nullptr;
-  if (platform::LargestFreeBlock() < sizeof(IndexPage)) return nullptr;
-  if (!platform::TakeMemory(kFrameBufferCharge)) return nullptr;
-  if (platform::LargestFreeBlock() < kFrameRecordBlock || !platform::TakeMemory(kFrameRecordCharge)) {
-    platform::GiveBackMemory(kFrameBufferCharge);
-    return nullptr;
-  }
-  PageFrame* frame = new (std::nothrow) PageFrame;
-  IndexPage* buffer = new (std::nothrow) IndexPage{};
-  if (frame == nullptr || buffer == nullptr) {
-    delete frame;
-    delete buffer;
-    platform::GiveBackMemory(kFrameBufferCharge + kFrameRecordCharge);
-    return nullptr;
-  }
-  buffer->frame = frame;
-  frame->buffer = buffer;
-  return frame;
+// Charges up to `cap` frames to the notional heap: as many as leave
+// heapToKeep bytes free, each costing its buffer and its record. The frames
+// share one block of memory, so the largest free block must hold them all.
+uint16_t ChargeFrames(uint16_t cap, uint64_t heapToKeep) {
+  const uint64_t free = platform::FreeMemory();
+  uint64_t frames = free > heapToKeep ? (free - heapToKeep) / kFrameCharge : 0;
+  frames = std::min({frames, platform::LargestFreeBlock() / kFrameCharge, uint64_t{cap}});
+  if (!platform::TakeMemory(frames * kFrameCharge)) return 0;
+  return static_cast<uint16_t>(frames);
 }
 
-void LinkBeforeHead(PageFrame* frame) {
-  if (ringHead == nullptr) {
-    frame->next = frame->previous = frame;
-    ringHead = frame;
-    return;
+void GiveBackFrames(uint16_t frames) { platform::GiveBackMemory(kFrameCharge * frames); }
+
+// Builds the ring of `frames` charged frames; when the system refuses their
+// memory, of half as many, down to the least number of frames. The frames
+// not built are given back to the heap.
+void BuildFrames(uint16_t frames) {
+  while (frames >= kMinFrames && !ReserveFrames(frames)) {
+    uint16_t kept = frames / 2;
+    GiveBackFrames(static_cast<uint16_t>(frames - kept));
+    frames = kept;
   }
-  frame->next = ringHead;
-  frame->previous = ringHead->previous;
-  ringHead->previous->next = frame;
-  ringHead->previous = frame;
+  if (frameCount == 0) GiveBackFrames(frames);
 }
 
 void FreeAllFrames() {
   ClearJournaledFlags();  // both forget the frames they list
   ForgetDirtyFrames();
-  PageFrame* frame = ringHead;
-  for (uint16_t i = 0; i < frameCount; ++i) {
-    PageFrame* previous = frame->previous;
-    delete frame->buffer;
-    delete frame;
-    platform::GiveBackMemory(kFrameBufferCharge + kFrameRecordCharge);
-    frame = previous;
-  }
-  ringHead = nullptr;
-  frameCount = 0;
+  GiveBackFrames(frameCount);
+  ReleaseFrames();
   FreeFrameTable();
 }
 
@@ -114,12 +97,7 @@ int32_t IsamInit(uint8_t kind, int32_t heapToKeep, uint16_t /*expandedFrames*/) 
     keep -= kSmallStackFlag;
     cap = kSmallStackFrames;
   }
-  while (frameCount < cap) {
-    PageFrame* frame = MakeFrame(static_cast<uint64_t>(keep));
-    if (frame == nullptr) break;
-    LinkBeforeHead(frame);
-    ++frameCount;
-  }
+  BuildFrames(ChargeFrames(cap, static_cast<uint64_t>(keep)));
   if (frameCount < kMinFrames || !MakeFrameTable(frameCount)) {
     FreeAllFrames();
     StopNetwork();

@@ -58,6 +58,15 @@ struct JournalState {
   // number and L bytes each): the journal's records cannot carry them, so
   // they stand behind the playback's end mark (journal.h).
   std::vector<uint8_t> overwritten;
+  // The data file's records the group wrote, held in memory until its end
+  // (journal_group.h, G8): record number and L bytes each; `overwrite` marks
+  // a record in use that the group overwrote.
+  struct HeldRecord {
+    int32_t number = 0;
+    bool overwrite = false;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<HeldRecord> held;
 };
 
 struct IsamFile {

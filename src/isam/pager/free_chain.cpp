@@ -4,6 +4,7 @@
 
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/held_records.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/journal_group.h"
 #include "isam/pager/page_stack.h"
@@ -62,7 +63,10 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
     return 0;
   }
   uint8_t linkBytes[4];
-  FileReadAt(ChainFile(file, keyNumber), ChainLinkOffset(file, head, keyNumber), 4, linkBytes);
+  if (keyNumber == 0)
+    ReadRecordBytes(file, head, 0, 4, linkBytes);
+  else
+    FileReadAt(file.indexFile, PageOffset(file, head, keyNumber), 4, linkBytes);
   if (!IsamStatus.ok) return 0;
   int32_t link = platform::ReadI32(linkBytes);
   if (link != -1 && !InAllocatedRange(descriptor, link)) {
@@ -81,9 +85,10 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
   return head;
 }
 
-// The released slot's first 4 bytes take the chain's head. A write that fails
-// after some of those bytes reached the file has changed the slot (a record's
-// first bytes, or a page's), and so the database.
+// The released slot's first 4 bytes take the chain's head (a record's are
+// held in a change group). A write that fails after some of those bytes
+// reached the file has changed the slot (a record's first bytes, or a
+// page's), and so the database.
 void ReleasePageNumber(IsamFile& file, int32_t pageNumber, int keyNumber) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
   if (descriptor.freeCount == INT32_MAX) {
@@ -95,7 +100,10 @@ void ReleasePageNumber(IsamFile& file, int32_t pageNumber, int keyNumber) {
   platform::WriteI32(linkBytes, descriptor.freeHead);
   EngineFile& chainFile = ChainFile(file, keyNumber);
   int64_t offset = ChainLinkOffset(file, pageNumber, keyNumber);
-  FileWriteAt(chainFile, offset, 4, linkBytes);
+  if (keyNumber == 0)
+    WriteRecordBytes(file, pageNumber, 0, 4, linkBytes, false);
+  else
+    FileWriteAt(chainFile, offset, 4, linkBytes);
   if (!IsamStatus.ok) {
     if (PartlyWritten(chainFile, offset)) file.changedInCall = true;
     return;

@@ -135,7 +135,9 @@ void FlushJournal(IsamFile& file) {
 }
 
 void ClearJournaledFlags() {
-  ForEachListedFrame(markedFrames, [](PageFrame* frame) { frame->journaled = false; });
+  ForEachListedFrame(markedFrames, [](PageFrame* frame) {
+    if (frame->journaled) frame->journaled = false;  // a frame never used stays untouched
+  });
   ForgetListedFrames(markedFrames);
 }
 

@@ -28,6 +28,8 @@ bool Holds(const IsamFile& file, uint64_t id) {
 
 bool InChangeGroup(const IsamFile& file) { return file.journalMode && file.journal.grouped; }
 
+// The image is handed out even when its record could not be written: a
+// failed change puts the header back from it.
 void JournalGroupHeader(IsamFile& file, int keyNumber, uint8_t* image) {
   JournalState& journal = file.journal;
   uint8_t* startImage = journal.startImages[static_cast<size_t>(keyNumber)].data();
@@ -35,8 +37,7 @@ void JournalGroupHeader(IsamFile& file, int keyNumber, uint8_t* image) {
   if ((journal.headersJournaled & bit) == 0) {
     TakeHeaderImage(file, keyNumber, startImage);
     JournalHeader(file, keyNumber, startImage, kNoFreeChainValue);
-    if (!IsamStatus.ok) return;
-    journal.headersJournaled |= bit;
+    if (IsamStatus.ok) journal.headersJournaled |= bit;
   }
   std::memcpy(image, startImage, kHeaderImageSize);
 }
@@ -103,6 +104,7 @@ void ForgetGroupJournal(IsamFile& file) {
   journal.covered.clear();
   journal.headersJournaled = 0;
   journal.overwritten.clear();
+  journal.held.clear();
 }
 
 }  // namespace isam

@@ -1,7 +1,7 @@
 #pragma once
 // A change group in journal mode: the changes a caller makes between the
-// group's start and its end (a file record's index deletes and adds, its
-// sections and the data file header) are one journaled change. The journal
+// group's start and its end (the index deletes and adds of one or more file
+// records, their sections and the data file header) are one journaled change. The journal
 // is cut back only when the group ends, so a playback at any moment puts
 // every page, header and record the group touched back as the group found
 // them.
@@ -29,10 +29,10 @@
 //       Its bytes before the change are kept behind the journal's records,
 //       after a word 2000, which ends the playback of any program that
 //       follows the record formats; this engine's playback reads on and
-//       writes them back. The overwrite is the group's last step, so the
-//       window in which a playback that stops at the 2000 would leave the
-//       record half changed is the time from that write to the cut of the
-//       journal.
+//       writes them back. The overwrites are the group's last writes (G8),
+//       so the window in which a playback that stops at the 2000 would leave
+//       a record half changed is the time from those writes to the cut of
+//       the journal, however many records the group changed.
 //  (G6) Nothing the group changes reaches the index or data file before the
 //       journal records that restore it are on disk (single-user: the DIA
 //       file is forced first); at the end the index and data files are
@@ -42,6 +42,12 @@
 //       back as before it: still each record whole. The next change's
 //       journal is forced before it writes anything else, and with it the
 //       cut.
+//  (G8) The data file is not written until the group ends: the records the
+//       group writes (sections added, links of deleted records, records
+//       overwritten) are held in memory, and the group's own reads see them
+//       (held_records.h). At the end the journal is forced once, the pages
+//       and headers written, then the held records, the overwritten ones
+//       last.
 #include <cstdint>
 #include <vector>
 

@@ -1,11 +1,12 @@
 #include "isam/pager/page_stack.h"
 
 #include <algorithm>
-#include <new>
 
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/frame_list.h"
+#include "isam/pager/frame_store.h"
+#include "isam/pager/frame_table.h"
 #include "isam/pager/free_chain.h"
 #include "isam/pager/journal.h"
 #include "platform/little_endian.h"
@@ -18,42 +19,6 @@ bool engineInitialised = false;
 bool anyFrameInExpandedMemory = false;
 
 namespace {
-
-// The lookup table: a power of two of buckets, each a chain of bound frames
-// through sameBucket, the frame bound last first. Its 8 bytes a frame are not
-// charged to the heap beside the 2472 of the frame itself.
-PageFrame** frameBuckets = nullptr;
-uint32_t bucketMask = 0;
-
-PageFrame*& BucketOf(const IsamFile* owner, int keyNumber, int32_t pageNumber) {
-  uint64_t mixed = (reinterpret_cast<uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15ull ^
-                   (static_cast<uint64_t>(static_cast<uint32_t>(pageNumber)) << 4 | static_cast<uint64_t>(keyNumber));
-  mixed *= 0xBF58476D1CE4E5B9ull;
-  return frameBuckets[(mixed >> 32) & bucketMask];
-}
-
-// The frame holding the page, or nullptr.
-PageFrame* FrameOf(const IsamFile& file, int32_t pageNumber, int keyNumber) {
-  for (PageFrame* frame = BucketOf(&file, keyNumber, pageNumber); frame != nullptr; frame = frame->sameBucket)
-    if (frame->pageNumber == pageNumber && frame->keyNumber == keyNumber && frame->owner == &file) return frame;
-  return nullptr;
-}
-
-void AddToTable(PageFrame* frame) {
-  PageFrame*& bucket = BucketOf(frame->owner, frame->keyNumber, frame->pageNumber);
-  frame->sameBucket = bucket;
-  bucket = frame;
-}
-
-void RemoveFromTable(PageFrame* frame) {
-  for (PageFrame** link = &BucketOf(frame->owner, frame->keyNumber, frame->pageNumber); *link != nullptr;
-       link = &(*link)->sameBucket)
-    if (*link == frame) {
-      *link = frame->sameBucket;
-      frame->sameBucket = nullptr;
-      return;
-    }
-}
 
 const KeyDescriptor& KeyOf(const PageFrame& frame) { return frame.owner->keys[frame.keyNumber]; }
 
@@ -149,6 +114,7 @@ PageFrame* TakeVictimFrame() {
     if (!IsamStatus.ok) return nullptr;
   }
   EmptyFrame(frame);
+  PlaceBuffer(*frame);
   return frame;
 }
 
@@ -159,6 +125,7 @@ void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
   frame->keyNumber = static_cast<uint16_t>(keyNumber);
   frame->dirty = false;
   frame->journaled = false;
+  frame->buffer->frame = frame;
   AddToTable(frame);
   MakeMostRecent(frame);
 }
@@ -175,22 +142,6 @@ bool FlushJournalAhead(const PageFrame& frame) {
 }
 
 }  // namespace
-
-bool MakeFrameTable(uint16_t frames) {
-  FreeFrameTable();
-  uint32_t buckets = 8;
-  while (buckets < frames) buckets *= 2;
-  frameBuckets = new (std::nothrow) PageFrame* [buckets] {};
-  if (frameBuckets == nullptr) return false;
-  bucketMask = buckets - 1;
-  return true;
-}
-
-void FreeFrameTable() {
-  delete[] frameBuckets;
-  frameBuckets = nullptr;
-  bucketMask = 0;
-}
 
 int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber) {
   return static_cast<int64_t>(pageNumber) * file.slotSize + file.keys[keyNumber].slotOffset;
@@ -305,18 +256,14 @@ void FlushKeyHeaders(IsamFile& file) {
   }
 }
 
+// Emptying a frame leaves it where it is in the ring, so the order in which
+// the frames are emptied does not matter.
 void DiscardPages(IsamFile& file) {
-  ForEachFrameFromHead([&](PageFrame* frame) {
-    if (frame->owner == &file) EmptyFrame(frame);
-    return true;
-  });
+  while (PageFrame* frame = AnyFrameOf(file)) EmptyFrame(frame);
 }
 
 void DiscardKeyPages(IsamFile& file, int keyNumber) {
-  ForEachFrameFromHead([&](PageFrame* frame) {
-    if (frame->owner == &file && frame->keyNumber == keyNumber) EmptyFrame(frame);
-    return true;
-  });
+  while (PageFrame* frame = AnyFrameOfKey(file, keyNumber)) EmptyFrame(frame);
 }
 
 }  // namespace isam

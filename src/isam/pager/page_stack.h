@@ -19,8 +19,15 @@
 //     address is nullptr.
 //
 // Besides the ring, every bound frame is in a lookup table keyed by (owner,
-// key number, page number), so that finding a page costs the same with 8
-// frames or with 65,535; the ring alone decides which frame is reused.
+// key number, page number) and in a list of its key's frames
+// (frame_table.h), so that finding a page, and dropping the pages of a key,
+// costs the same with 8 frames or with 65,535; the ring alone decides which
+// frame is reused.
+//
+// IsamInit reserves the frames' memory untouched (frame_store.h): a buffer is
+// placed when its frame is first taken for a page, and its reference back to
+// the frame is set at every binding.
+#include <cstddef>
 #include <cstdint>
 
 #include "isam/format/index_page.h"
@@ -30,9 +37,31 @@ namespace isam {
 
 struct PageReservation;  // free_chain.h
 
+struct PageFrame;
+
+// A link of the ring. It reads and is assigned as the frame it leads to, but
+// holds that frame's distance in the frame array from the record holding the
+// link, less Step: a zero link leads to the record beside it, the next one
+// for `next` (Step 1), the one before for `previous` (Step -1). Only frames
+// of the one array (frame_store.h) are linked; a link is never copied.
+template <int Step>
+struct FrameLink {
+  int32_t distance = 0;
+
+  FrameLink() = default;
+  FrameLink(const FrameLink&) = delete;
+  FrameLink& operator=(const FrameLink& other) { return *this = static_cast<PageFrame*>(other); }
+  FrameLink& operator=(PageFrame* frame);
+  operator PageFrame*() const;
+  PageFrame* operator->() const { return *this; }
+
+ private:
+  PageFrame* Holder() const;
+};
+
 struct PageFrame {
-  PageFrame* next = nullptr;
-  PageFrame* previous = nullptr;
+  FrameLink<1> next;
+  FrameLink<-1> previous;
   IsamFile* owner = nullptr;  // none when empty
   int32_t pageNumber = 0;
   IndexPage* buffer = nullptr;
@@ -41,7 +70,26 @@ struct PageFrame {
   bool inExpandedMemory = false;  // never set: no expanded memory is offered
   bool journaled = false;  // before-image in the journal, DIA not flushed since
   PageFrame* sameBucket = nullptr;  // the next bound frame in this frame's bucket of the lookup table
+  PageFrame* sameKeyNext = nullptr;  // the bound frames of the same key (frame_table.h)
+  PageFrame* sameKeyPrevious = nullptr;
 };
+
+template <int Step>
+PageFrame* FrameLink<Step>::Holder() const {
+  constexpr size_t offset = Step == 1 ? offsetof(PageFrame, next) : offsetof(PageFrame, previous);
+  return reinterpret_cast<PageFrame*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - offset);
+}
+
+template <int Step>
+FrameLink<Step>::operator PageFrame*() const {
+  return Holder() + Step + distance;
+}
+
+template <int Step>
+FrameLink<Step>& FrameLink<Step>::operator=(PageFrame* frame) {
+  distance = static_cast<int32_t>(frame - Holder() - Step);
+  return *this;
+}
 
 // Memory charged per frame: the buffer and the frame record, each raised to
 // the next multiple of 8.
@@ -74,10 +122,5 @@ void DiscardKeyPages(IsamFile& file, int keyNumber);
 
 // File offset of page n of key k.
 int64_t PageOffset(const IsamFile& file, int32_t pageNumber, int keyNumber);
-
-// The lookup table for `frames` frames, made by IsamInit once the frames are
-// built (false: no memory for it) and freed with them.
-bool MakeFrameTable(uint16_t frames);
-void FreeFrameTable();
 
 }  // namespace isam

@@ -4,6 +4,8 @@
 
 #include "isam/format/engine_file.h"
 #include "isam/format/status.h"
+#include "isam/pager/held_records.h"
+#include "isam/pager/journal_group.h"
 #include "isam/records/section_chain.h"
 #include "platform/little_endian.h"
 
@@ -39,6 +41,14 @@ bool ReadWindow(IsamFile& file, int32_t number, bool head, std::vector<Window>& 
   int32_t recordLength = RecordLengthOf(file);
   int32_t allocCount = file.keys[0].allocCount;
   int32_t low = number, high = number;
+  // In a change group a section may be held in memory: one at a time.
+  if (InChangeGroup(file)) {
+    windows.push_back(Window{number, 1, bytes.size()});
+    bytes.resize(bytes.size() + static_cast<size_t>(recordLength));
+    ReadRecordBytes(file, number, 0, static_cast<uint32_t>(recordLength), bytes.data() + windows.back().offset);
+    if (!IsamStatus.ok) windows.pop_back();
+    return IsamStatus.ok;
+  }
   if (number >= 1 && number <= allocCount) {
     int32_t width = std::max(1, kWindowBytes / recordLength);
     if (head)

@@ -9,7 +9,8 @@
 // and run downwards. A window is never wider than the data file's records;
 // one that runs past the end of a short file is used as far as it was read,
 // and a section beyond that is read alone, failing as it always did. Nothing
-// is kept between calls.
+// is kept between calls. In a change group, whose sections may be held in
+// memory, a section is read at a time.
 #include <cstdint>
 #include <vector>
 

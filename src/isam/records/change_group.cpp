@@ -3,6 +3,7 @@
 #include "isam/calls/call_protocol.h"
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
+#include "isam/pager/held_records.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/journal_group.h"
 #include "isam/pager/journal_playback.h"
@@ -13,9 +14,15 @@ namespace isam {
 namespace {
 
 constexpr uint16_t kDataHeaderBit = 1;
+// Beyond this a group takes no further change, so that its journal stays a
+// small file. A page stack too small for the pages a group journals is no
+// bound: its frames are written back before the group ends, each time after
+// the journal is forced, which still costs fewer forced writes than ending
+// the group.
+constexpr int64_t kGroupJournalRoom = 1 << 20;
 
-// G6: the journal on disk, then the pages, the headers and the records it
-// restores, forced to disk before the journal is cut back.
+// G6 and G8: the journal on disk, then the pages, the headers and the held
+// records it restores, forced to disk before the journal is cut back.
 void KeepGroup(IsamFile& file) {
   bool singleUser = IsSingleUser(file);
   uint16_t journaled = file.journal.headersJournaled;
@@ -30,8 +37,11 @@ void KeepGroup(IsamFile& file) {
       entry.headerWritten = 1;
     }
   }
+  bool recordsWritten = AnyRecordHeld(file);
+  if (IsamStatus.ok) WriteHeldRecords(file);
   if (IsamStatus.ok && singleUser && (journaled & ~kDataHeaderBit) != 0) ForceToDisk(file, file.indexFile);
-  if (IsamStatus.ok && singleUser && (journaled & kDataHeaderBit) != 0) ForceToDisk(file, file.dataFile);
+  if (IsamStatus.ok && singleUser && ((journaled & kDataHeaderBit) != 0 || recordsWritten))
+    ForceToDisk(file, file.dataFile);
   if (IsamStatus.ok) CutJournalBack(file);
 }
 
@@ -47,6 +57,12 @@ void IsamBeginChange(IsamFile* file) {
     }
   }
   LeaveCall(file);
+}
+
+bool IsamChangeGroupHasRoom(const IsamFile* file) {
+  if (!InChangeGroup(*file)) return true;
+  int64_t journalSize = file->diaFile.position + static_cast<int64_t>(file->journal.overwritten.size());
+  return journalSize < kGroupJournalRoom;
 }
 
 // A group whose keeping fails part-way is played back: nothing of it was

@@ -6,6 +6,7 @@
 #include "isam/format/key_header.h"
 #include "isam/format/status.h"
 #include "isam/pager/free_chain.h"
+#include "isam/pager/held_records.h"
 #include "isam/pager/journal.h"
 #include "isam/pager/journal_group.h"
 #include "isam/records/record_change.h"
@@ -58,13 +59,13 @@ void AddRecord(RecordChange& change, int32_t& recordNumber, const void* buffer) 
   int32_t number = AllocatePageNumber(file, 0);
   if (!IsamStatus.ok) return;
   recordNumber = number;
-  if (file.journalMode) {
-    // A group journaled the slot's link as it took it.
-    if (!InChangeGroup(file))
-      JournalHeader(file, 0, change.headerImage, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
+  // A group journaled the slot's link as it took it, and holds the record
+  // until its journal is on disk.
+  if (file.journalMode && !InChangeGroup(file)) {
+    JournalHeader(file, 0, change.headerImage, entry.reusedFreePage ? entry.freeHead : kNoFreeChainValue);
     FlushJournalOfRecordChange(file);
   }
-  if (IsamStatus.ok) FileWriteAt(file.dataFile, RecordOffset(file, number), RecordLength(file), buffer);
+  if (IsamStatus.ok) WriteRecordBytes(file, number, 0, RecordLength(file), buffer, false);
   // A reused slot goes back to the head of the chain, an appended one is
   // given back; whether the journal or the record failed.
   if (!IsamStatus.ok) {
@@ -87,7 +88,6 @@ bool DeleteRecord(RecordChange& change, int32_t recordNumber, uint8_t* firstByte
   bool kept = false;
   if (InChangeGroup(file)) {
     CoverRecordFirstBytes(file, recordNumber);
-    FlushJournalOfRecordChange(file);
     if (!IsamStatus.ok) return false;
   } else if (file.journalMode) {
     FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
@@ -127,17 +127,19 @@ void PutBackFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* firs
 
 // A record in use that the group overwrites keeps its bytes in the journal's
 // trailer first (journal_group.h, G5); one the group took or appended does
-// not need them. A record the group deleted is not written.
+// not need them. A record the group deleted is not written. The record is
+// held until the group ends (G8): what is on disk is the record as the
+// group found it.
 void PutRecordInGroup(IsamFile& file, int32_t recordNumber, const void* buffer) {
   if (DeletedInGroup(file, recordNumber)) return SetFailure(kChainCorrupt);
-  if (!SlotCovered(file, 0, recordNumber)) {
+  bool overwrite = !SlotCovered(file, 0, recordNumber);
+  if (overwrite) {
     std::vector<uint8_t> before(RecordLength(file));
     FileReadAt(file.dataFile, RecordOffset(file, recordNumber), RecordLength(file), before.data());
     if (IsamStatus.ok) JournalOverwrite(file, recordNumber, before.data());
-    FlushJournalOfRecordChange(file);
     if (!IsamStatus.ok) return;
   }
-  FileWriteAt(file.dataFile, RecordOffset(file, recordNumber), RecordLength(file), buffer);
+  WriteRecordBytes(file, recordNumber, 0, RecordLength(file), buffer, overwrite);
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ void PutRecordInGroup(IsamFile& file, int32_t recordNumber, const void* buffer) 
 void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber) {
   if (SlotCovered(file, 0, recordNumber)) return;
   uint8_t firstBytes[4];
-  FileReadAt(file.dataFile, RecordOffset(file, recordNumber), 4, firstBytes);
+  ReadRecordBytes(file, recordNumber, 0, 4, firstBytes);
   if (IsamStatus.ok) CoverRecordFirstBytes(file, recordNumber, firstBytes);
 }
 
@@ -159,7 +161,7 @@ void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* 
 
 void RecordGet(IsamFile* file, int32_t recordNumber, void* buffer, bool noAutoLock) {
   EnterCall(file, noAutoLock ? 0 : kClassRecordGet);
-  if (IsamStatus.ok) FileReadAt(file->dataFile, RecordOffset(*file, recordNumber), RecordLength(*file), buffer);
+  if (IsamStatus.ok) ReadRecordBytes(*file, recordNumber, 0, RecordLength(*file), buffer);
   LeaveCall(file);
 }
 

@@ -9,6 +9,7 @@
 #include "isam/calls/call_protocol.h"
 #include "isam/calls/lock_operations.h"
 #include "isam/format/status.h"
+#include "isam/pager/held_records.h"
 #include "isam/pager/journal_group.h"
 #include "isam/records/chain_image.h"
 #include "isam/records/records.h"
