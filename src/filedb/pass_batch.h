@@ -11,9 +11,10 @@
 // kWindowMs with no lock held. A node polls its lock every 64 ms for 768 ms
 // (a read lock) or 3072 ms (the exclusive lock), so its tries span at least
 // 704 ms; the pass holds the lock at most kHeldBeforeWindowMs + kBatchMs =
-// 500 ms before a window of 128 ms, which holds two of any node's tries.
-// So no node's lock times out because of the pass, only because of other
-// nodes.
+// 250 ms before a window of 128 ms, which holds two of any node's tries,
+// and any 704 ms hold at least one whole window. So no node's lock times
+// out because of the pass, only because of other nodes, and no node waits
+// for the pass much longer than 250 ms.
 //
 // When the batch's lock is not had (another station kept it through the
 // retries, lock_retry.h), the step and the read are made under a read lock
@@ -26,7 +27,7 @@ namespace filedb {
 
 constexpr int kBatchRecords = 100;
 constexpr int64_t kBatchMs = 50;
-constexpr int64_t kHeldBeforeWindowMs = 450;
+constexpr int64_t kHeldBeforeWindowMs = 200;
 constexpr int kWindowMs = 128;
 
 struct PassBatch {
