@@ -27,12 +27,12 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes Makewild(const std::string& dir, bool shared) {
+Bytes Makewild(const std::string& dir, bool shared, bool journal = false) {
   Bytes record(host::kMakewildRecordSize, 0x5A);
   platform::WriteCountedString(record, host::kMakewildDatabaseDirOffset, dir, host::kMakewildDatabaseDirMaxLength);
   platform::WriteCountedString(record, host::kMakewildNodeinfoDirOffset, dir, host::kMakewildNodeinfoDirMaxLength);
   record[host::kMakewildMultiUserOffset] = shared ? 1 : 0;
-  record[host::kMakewildJournalModeOffset] = 0;
+  record[host::kMakewildJournalModeOffset] = journal ? 2 : 0;  // 2: journal mode
   platform::WriteU16(record.data() + host::kMakewildAreaCountOffset, kBenchAreas);
   return record;
 }
@@ -96,7 +96,7 @@ bool WriteBenchHost(const BenchHost& host, uint32_t records) {
   return written;
 }
 
-bool CopyBenchHost(const BenchHost& from, const BenchHost& to, bool shared) {
+bool CopyBenchHost(const BenchHost& from, const BenchHost& to, bool shared, bool journal) {
   std::error_code error;
   for (const char* name : {"FILEAREA.DAT", "NODEINFO.DAT", "ALLFILES.DAT", "ALLFILES.IX"})
     if (!std::filesystem::copy_file(from.dir + name, to.dir + name, std::filesystem::copy_options::overwrite_existing,
@@ -105,14 +105,14 @@ bool CopyBenchHost(const BenchHost& from, const BenchHost& to, bool shared) {
       return false;
     }
   std::filesystem::remove(to.dir + "ALLFILES.DIA", error);
-  WriteFile(to.dir + "MAKEWILD.DAT", Makewild(to.dir, shared));
+  WriteFile(to.dir + "MAKEWILD.DAT", Makewild(to.dir, shared, journal));
   return true;
 }
 
-bool WriteNodeHome(const std::string& home, const std::string& databaseDir) {
+bool WriteNodeHome(const std::string& home, const std::string& databaseDir, bool journal) {
   std::error_code error;
   std::filesystem::create_directories(home, error);
-  WriteFile(home + "MAKEWILD.DAT", Makewild(databaseDir, true));
+  WriteFile(home + "MAKEWILD.DAT", Makewild(databaseDir, true, journal));
   return std::filesystem::exists(home + "MAKEWILD.DAT", error);
 }
 

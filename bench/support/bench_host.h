@@ -23,11 +23,12 @@ struct BenchHost {
 
 // The host files with `records` file records; false (with a message) on failure.
 bool WriteBenchHost(const BenchHost& host, uint32_t records);
-// The same host in `to` (a fresh copy of every file), shared or not.
-bool CopyBenchHost(const BenchHost& from, const BenchHost& to, bool shared);
+// The same host in `to` (a fresh copy of every file), shared or not, in
+// journal mode or not.
+bool CopyBenchHost(const BenchHost& from, const BenchHost& to, bool shared, bool journal);
 // A home directory for the host's nodes (made if missing) whose MAKEWILD.DAT
 // names `databaseDir` (ending in '/'), shared: the same database reached
 // another way, as from another machine.
-bool WriteNodeHome(const std::string& home, const std::string& databaseDir);
+bool WriteNodeHome(const std::string& home, const std::string& databaseDir, bool journal);
 
 }  // namespace bench

@@ -30,22 +30,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The engine (with the program's page stack) and ALLFILES as the program
-// starts them for the host in `dir`.
-bool StartAsProgram(const std::string& dir, uint16_t station) {
-  host::programValues.homeDir = dir;
-  host::ReadHostConfig();
-  isam::engineSettings.stationNumber = station;
-  app::StartEngine(app::PageFramesWanted(), host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind);
-  if (!isam::IsamStatus.ok || !isam::RecordBufferAlloc(512)) return false;
-  filedb::OpenFileDatabase();
-  return true;
-}
-
-pid_t StartNode(const std::string& program, uint16_t station, const std::string& home) {
+pid_t StartNode(const std::string& program, bool polling, uint16_t station, const std::string& home) {
   pid_t child = fork();
   if (child != 0) return child;
-  execl(program.c_str(), program.c_str(), "--node", std::to_string(station).c_str(), home.c_str(),
+  execl(program.c_str(), program.c_str(), polling ? "--polling-node" : "--node", std::to_string(station).c_str(),
+        home.c_str(),
         static_cast<char*>(nullptr));
   _exit(127);
 }
@@ -67,16 +56,29 @@ void MoveLastAreaFirst() {
 
 }  // namespace
 
+bool StartAsProgram(const std::string& dir, uint16_t station) {
+  host::programValues.homeDir = dir;
+  host::ReadHostConfig();
+  isam::engineSettings.stationNumber = station;
+  app::StartEngine(app::PageFramesWanted(), host::MultiUser() ? isam::kFileSharingKind : isam::kSingleUserKind);
+  if (!isam::IsamStatus.ok || !isam::RecordBufferAlloc(512)) return false;
+  filedb::OpenFileDatabase();
+  return true;
+}
+
 PassResult RunPass(const BenchHost& source, const PassJob& job, const std::string& program) {
   PassResult result;
   const std::string where = job.where.empty() ? TemporaryDirectory() : job.where;
   BenchHost run(where);
-  if (!CopyBenchHost(source, run, job.shared)) return result;
+  if (!CopyBenchHost(source, run, job.shared, job.journal)) return result;
   const std::string nodesDir = (job.nodesReach.empty() ? where : job.nodesReach) + run.dir.substr(where.size());
-  if (job.nodes > 0 && !WriteNodeHome(run.dir + "nodes/", nodesDir)) return result;
+  if (job.nodes > 0 && !WriteNodeHome(run.dir + "nodes/", nodesDir, job.journal)) return result;
   std::vector<pid_t> children;
-  for (int node = 0; node < job.nodes; ++node)
-    children.push_back(StartNode(program, static_cast<uint16_t>(node + 2), nodesDir + "nodes/"));
+  std::vector<uint16_t> stations;
+  for (int node = 0; node < job.nodes; ++node) {
+    stations.push_back(static_cast<uint16_t>(node + 2));
+    children.push_back(StartNode(program, job.polling, stations.back(), nodesDir + "nodes/"));
+  }
   if (!StartAsProgram(run.dir, 1)) {
     StopNodes(run.dir + "nodes/", children);
     return result;
@@ -84,15 +86,18 @@ PassResult RunPass(const BenchHost& source, const PassJob& job, const std::strin
   MoveLastAreaFirst();
   ui::InitScreen();
   systemCalls = {};
+  std::ofstream(run.dir + "nodes/pass");
   Clock::time_point start = Clock::now();
   filedb::UpdateFileDatabase();
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::filesystem::remove(run.dir + "nodes/pass");
   result.calls = systemCalls;
   result.renumbered = filedb::filesRenumbered;
   result.ok = true;
   isam::RecordBufferFree();
   isam::IsamExit();
   StopNodes(run.dir + "nodes/", children);
+  if (job.polling) result.waits = ReadNodeWaits(run.dir + "nodes/", stations);
   return result;
 }
 

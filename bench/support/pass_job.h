@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/bench_host.h"
+#include "support/polling_node.h"
 #include "support/system_calls.h"
 
 namespace bench {
@@ -19,6 +20,8 @@ struct PassJob {
   std::string nodesReach;  // the same directory as the nodes reach it; empty: `where`
   bool shared = true;
   int nodes = 0;
+  bool journal = false;
+  bool polling = false;  // the nodes are polling nodes (polling_node.h), not busy ones
 };
 
 struct PassResult {
@@ -26,7 +29,12 @@ struct PassResult {
   double seconds = 0;  // the pass alone
   uint32_t renumbered = 0;
   SystemCalls calls;  // made by the pass
+  NodeWaits waits;    // of polling nodes
 };
+
+// The engine (with the program's page stack) and ALLFILES as the program
+// starts them for the host in `dir`.
+bool StartAsProgram(const std::string& dir, uint16_t station);
 
 PassResult RunPass(const BenchHost& source, const PassJob& job, const std::string& program);
 

@@ -179,9 +179,20 @@ bool ChangeAlone(const AskedChange& asked, FileRecord& record) {
   return found;
 }
 
-// Shared use keeps one record per change: the exclusive lock is held for one
-// record at a time, so that the nodes get in between.
-bool Groupable() { return recordGroup.asked && fileDb->journalMode && !isam::IsamIsShared(fileDb); }
+// On a shared database only changes made under an exclusive lock the caller
+// holds (the update pass's batch) are grouped: the group is kept before that
+// lock is let go (KeepGroupedChanges). A change that takes the lock itself is
+// alone.
+bool Groupable() {
+  return recordGroup.asked && fileDb->journalMode && (!isam::IsamIsShared(fileDb) || fileDbLocked);
+}
+
+// Single-user, a group is kept after kRecordsPerGroup records; shared, when
+// its holder lets the lock go. Either way when its journal is full.
+bool GroupFull() {
+  if (!isam::IsamChangeGroupHasRoom(fileDb)) return true;
+  return !isam::IsamIsShared(fileDb) && recordGroup.changes.size() >= kRecordsPerGroup;
+}
 
 void OpenGroup() {
   isam::IsamBeginChange(fileDb);
@@ -240,13 +251,15 @@ bool Change(const AskedChange& asked, FileRecord& record) {
     return found;
   }
   if (found) recordGroup.changes.push_back(asked);
-  if (recordGroup.changes.size() >= kRecordsPerGroup || !isam::IsamChangeGroupHasRoom(fileDb)) KeepGroup();
+  if (GroupFull()) KeepGroup();
   return found;
 }
 
 }  // namespace
 
 void BeginGroupedChanges() { recordGroup.asked = true; }
+
+void KeepGroupedChanges() { KeepGroup(); }
 
 void EndGroupedChanges() {
   KeepGroup();

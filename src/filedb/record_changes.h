@@ -11,7 +11,10 @@
 // use, the changes of up to 16 records in a row are one journaled change
 // (fewer when its journal would grow past its bound), which
 // reaches the disk with one set of forced writes; a kill leaves each of its
-// records wholly as before the group. A record whose change fails in a
+// records wholly as before the group. On a shared database the changes made
+// under an exclusive lock the caller holds are one journaled change until
+// KeepGroupedChanges, which the caller calls before it lets the lock go
+// (again fewer when the journal would grow past its bound). A record whose change fails in a
 // group has played the group back: the group's earlier records are then
 // changed again one per change, and the failing one is left as it was with
 // its reports, as when its change fails alone. The reports of a group's
@@ -24,6 +27,8 @@
 namespace filedb {
 
 void BeginGroupedChanges();
+// Keeps the open group, if any; later changes start a new one.
+void KeepGroupedChanges();
 // Keeps the open group (plays it back instead when the end of the program
 // cut a record's change short); the changes after it are each alone again.
 void EndGroupedChanges();

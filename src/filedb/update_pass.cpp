@@ -6,6 +6,7 @@
 
 #include "filedb/file_database.h"
 #include "filedb/file_keys.h"
+#include "filedb/pass_batch.h"
 #include "filedb/record_changes.h"
 #include "filedb/way_out.h"
 #include "host/area_table.h"
@@ -96,24 +97,27 @@ void ChangeRecord(FileRecord& record, const AreaFate& fate) {
   }
 }
 
-// On a shared database a node may change, move or remove the record between
-// the pass's read and its lock: the record is read again under the exclusive
+// On a shared database the record was read under the exclusive lock of the
+// pass's batch (pass_batch.h), or under a read lock when that lock was not
+// had: then the record is given up (false) unless `mayLock`, the second try
+// after the scan, which takes the lock for it. A node may have changed,
+// moved or removed the record since that read: it is read again under the
 // lock and its fate decided from what is stored now, so that what the pass
-// writes never undoes the node's change. False when the record was given up:
-// another station kept the lock.
-bool ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates) {
+// writes never undoes the node's change. False too when the lock was not had.
+bool ProcessRecord(FileRecord& record, const std::vector<AreaFate>& fates, bool mayLock) {
   if (FateOf(record, fates).kind == AreaFate::unchanged) return true;
-  if (!isam::IsamIsShared(fileDb)) {
+  if (!isam::IsamIsShared(fileDb) || fileDbLocked) {
     ChangeRecord(record, FateOf(record, fates));
     return true;
   }
-  bool tookLock = LockFileDatabase();
+  if (!mayLock) return false;
+  LockFileDatabase();
   if (!fileDbLocked) return false;
   int32_t dataReference = 0;
   FileRecord stored;
   if (FindFileRef(FileName(record), dataReference) && LoadFileRecord(dataReference, stored))
     ChangeRecord(stored, FateOf(stored, fates));
-  if (tookLock) UnlockFileDatabase();
+  UnlockFileDatabase();
   return true;
 }
 
@@ -124,7 +128,7 @@ size_t RetryGivenUp(std::vector<FileRecord>& givenUp, const std::vector<AreaFate
   for (FileRecord& record : givenUp) {
     if (WayOutTaken() != WayOut::kNone) return givenUp.size();
     WriteLine(2, "Retrying: " + ui::PadRight(FileName(record), 12));
-    if (!ProcessRecord(record, fates)) ++stillGivenUp;
+    if (!ProcessRecord(record, fates, true)) ++stillGivenUp;
     ui::ShowScreenSoon();
   }
   return stillGivenUp;
@@ -167,14 +171,17 @@ PassOutcome UpdateFileDatabase() {
   WriteLine(5, "New Area: ");
   const std::vector<AreaFate> fates = AreaFates();
 
-  // On a shared database each step along key 1 and the read of the record
-  // it reaches are made under one read lock: a node cannot remove or replace
-  // the record between them, which would make a sound record look unreadable.
+  // On a shared database the steps along key 1, the reads and the changes
+  // are made in batches under one exclusive lock (pass_batch.h): a node
+  // cannot remove or replace a record between the step and its read, which
+  // would make a sound record look unreadable, nor change it before the pass
+  // does.
   std::string key = WalkStartKey();
   int32_t dataReference = 0;
   isam::IndexClear(fileDb, 1);
-  bool readLocked = ReadLockFileDatabase();
   BeginGroupedChanges();
+  PassBatch batch;
+  OpenBatch(batch);
   SearchKeyRetry(1, dataReference, key);
   std::string whyNot = isam::IsamStatus.ok ? "" : EarlyEnd(isam::IsamStatus.code, isam::kNoKeyAtOrAfter);
   std::vector<FileRecord> givenUp;
@@ -182,20 +189,23 @@ PassOutcome UpdateFileDatabase() {
   while (isam::IsamStatus.ok) {
     FileRecord record;
     const bool read = LoadFileRecord(dataReference, record);
-    if (std::exchange(readLocked, false)) ReadUnlockFileDatabase();
+    EndBatchStep(batch);
     if (read) {
       ShowProgress(visited, record);
-      if (!ProcessRecord(record, fates)) givenUp.push_back(record);
+      if (!ProcessRecord(record, fates, false)) givenUp.push_back(record);
       ui::ShowScreenSoon();
-      if (afterEachRecord) afterEachRecord();
+      if (afterEachRecord) {
+        CloseBatch(batch);
+        afterEachRecord();
+      }
     }
     ++visited;
     if (WayOutTaken() != WayOut::kNone) break;
-    readLocked = ReadLockFileDatabase();
+    AfterBatchRecord(batch, false);
     NextKeyRetry(1, dataReference, key);
     if (!isam::IsamStatus.ok) whyNot = EarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }
-  if (readLocked) ReadUnlockFileDatabase();
+  CloseBatch(batch);
   EndGroupedChanges();
   if (whyNot.empty() && WayOutTaken() == WayOut::kNone && !givenUp.empty())
     if (size_t still = RetryGivenUp(givenUp, fates); still > 0) whyNot = RecordsGivenUp(still);

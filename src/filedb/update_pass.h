@@ -27,7 +27,9 @@ struct PassOutcome {
 };
 
 // Runs the pass in its status window, then closes ALLFILES and sets
-// fileCount to the number of records visited. On a shared database a record
+// fileCount to the number of records visited. On a shared database the
+// records are visited and changed in batches, each under one exclusive lock
+// (pass_batch.h). A record
 // whose lock another station keeps through the retries is given up and
 // tried once more after the scan. The pass does not finish when its window
 // cannot be opened (then nothing is changed and ALLFILES stays open), when
@@ -37,7 +39,8 @@ struct PassOutcome {
 PassOutcome UpdateFileDatabase();
 
 // Test hook: runs after each record the scan has handled (changed, left as
-// it is or given up); an empty function removes it.
+// it is or given up), with no lock held: on a shared database the batch
+// ends before it, as though full; an empty function removes it.
 void SetAfterEachRecordForTesting(std::function<void()> hook);
 
 // The figure shown before "% Done " for the n-th record of `total`: the

@@ -9,6 +9,7 @@
 
 #include "file_db_fixture.h"
 #include "filedb/file_keys.h"
+#include "filedb/pass_batch.h"
 #include "filedb/record_changes.h"
 #include "filedb/update_pass.h"
 #include "platform/dos_error.h"
@@ -192,6 +193,76 @@ TEST_F(ChangeBetweenReadAndLockTest, ARecordTheNodeMovedGetsTheNumberOfItsNewAre
   RunPassWithNodeChange([](FileRecord& record) { SetAreaNumber(record, 3); });
   ExpectStoredIn(2);
 }
+
+}  // namespace
+}  // namespace filedb_test
+
+namespace filedb_test {
+namespace {
+
+using namespace filedb;
+
+// A pass over more records than one batch holds, plain and in journal mode,
+// beside a node that read key 2 before it: the node's next read lock drops
+// its cached pages of the keys the batches changed and finds every record
+// under its new area number, and the database is sound.
+struct SharedPassTest : FileDbTest, ::testing::WithParamInterface<bool> {
+  static constexpr int kRecords = 2 * kBatchRecords + 30;
+};
+
+TEST_P(SharedPassTest, ANodeSeesEveryBatchOfThePassWithItsCachedPagesDropped) {
+  isam::RecordBufferFree();
+  isam::IsamExit();
+  isam::engineSettings.stationNumber = 1;
+  isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
+  ASSERT_TRUE(isam::IsamStatus.ok);
+  ASSERT_TRUE(isam::RecordBufferAlloc(512));
+  MakeHost(3, kRecords);
+  support::ShareFileDatabase(home.path);
+  if (GetParam()) {
+    std::vector<uint8_t> makewild = support::ReadFileBytes(home.path + "MAKEWILD.DAT");
+    makewild.at(host::kMakewildJournalModeOffset) = 2;
+    support::WriteFileBytes(home.path + "MAKEWILD.DAT", makewild);
+  }
+  host::ReadHostConfig();
+  OpenFileDatabase();
+  ASSERT_TRUE(LockFileDatabase());
+  for (int number = 0; number < kRecords; ++number)
+    ASSERT_NE(AddFileRecord(fileDb, MakeRecord({"F" + std::to_string(number) + ".ZIP", 2})), 0);
+  UnlockFileDatabase();
+
+  isam::IsamFile* node = nullptr;
+  isam::engineSettings.stationNumber = 2;
+  isam::IsamOpen(node, Base(), false, false, GetParam(), true);
+  isam::engineSettings.stationNumber = 1;
+  ASSERT_TRUE(isam::IsamStatus.ok) << isam::IsamStatus.code;
+  const std::string firstKeyTwo = FileKey(MakeRecord({"F0.ZIP", 2}), 2);
+  int32_t reference = 0;
+  isam::IndexFind(node, 2, reference, firstKeyTwo);  // the node's pages of key 2 are cached
+  ASSERT_TRUE(isam::IsamStatus.ok);
+
+  host::AreaAt(host::areaTable, 1)->deleted = true;
+  host::programValues.listChanged = true;
+  EXPECT_TRUE(UpdateFileDatabase().finished);
+  EXPECT_EQ(filesRenumbered, static_cast<uint32_t>(kRecords));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+
+  isam::IsamReadLock(node);
+  ASSERT_TRUE(isam::IsamStatus.ok);
+  isam::IndexFind(node, 2, reference, firstKeyTwo);
+  EXPECT_FALSE(isam::IsamStatus.ok) << "the node still finds the old key 2 entry";
+  for (int number = 0; number < kRecords; ++number) {
+    isam::IndexFind(node, 2, reference, FileKey(MakeRecord({"F" + std::to_string(number) + ".ZIP", 1}), 2));
+    ASSERT_TRUE(isam::IsamStatus.ok) << "F" << number << ".ZIP";
+  }
+  isam::IsamUnlock(node);
+  isam::IsamClose(node);
+  std::vector<std::string> findings;
+  EXPECT_EQ(StoredRecords(&findings).size(), static_cast<size_t>(kRecords));
+  EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndJournalMode, SharedPassTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace filedb_test

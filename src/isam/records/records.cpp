@@ -148,9 +148,13 @@ void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber) {
   if (SlotCovered(file, 0, recordNumber)) return;
   uint8_t firstBytes[4];
   ReadRecordBytes(file, recordNumber, 0, 4, firstBytes);
-  if (!IsamStatus.ok) return;
+  if (IsamStatus.ok) CoverRecordFirstBytes(file, recordNumber, firstBytes);
+}
+
+void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* record) {
+  if (SlotCovered(file, 0, recordNumber)) return;
   // -2 cannot be a value of the journal's header records.
-  int32_t value = platform::ReadI32(firstBytes);
+  int32_t value = platform::ReadI32(record);
   if (value == kNoFreeChainValue) return SetFailure(kChainCorrupt);
   JournalFirstBytes(file, 0, recordNumber, value, true);
 }

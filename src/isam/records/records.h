@@ -21,6 +21,8 @@ void RecordDelete(IsamFile* file, int32_t recordNumber);
 // In a change group: journals the first bytes of record n, which the
 // group is about to delete, unless the journal restores it already.
 void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber);
+// The same with the record's bytes as this call read them.
+void CoverRecordFirstBytes(IsamFile& file, int32_t recordNumber, const uint8_t* record);
 // Gives back record n, the last record, which a change that is being undone
 // appended: allocCount becomes n - 1 and its bytes are of no meaning.
 void RecordGiveBack(IsamFile* file, int32_t recordNumber);

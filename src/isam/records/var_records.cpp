@@ -11,6 +11,7 @@
 #include "isam/format/status.h"
 #include "isam/pager/held_records.h"
 #include "isam/pager/journal_group.h"
+#include "isam/records/chain_image.h"
 #include "isam/records/records.h"
 #include "isam/records/section_chain.h"
 #include "isam/records/var_record_rollback.h"
@@ -51,10 +52,6 @@ bool ReserveBuffer(uint16_t size) {
 
 int32_t RecordLengthOf(const IsamFile& file) { return file.keys[0].pageLength; }
 
-int64_t SectionOffset(const IsamFile& file, int32_t recordNumber) {
-  return static_cast<int64_t>(recordNumber) * RecordLengthOf(file);
-}
-
 // The database passes the engine's entry checks (open, engine started).
 bool Usable(IsamFile* file) {
   EnterCall(file, 0);
@@ -73,53 +70,22 @@ bool EnsureBuffer(const IsamFile& file) {
   return false;
 }
 
-// Walks the chain from `first` on disk through the record buffer, checking
-// every section by the chain rules, and changes nothing. True when sound;
-// `sections` counts them.
-bool CheckChain(IsamFile& file, int32_t first, bool startsWithFirstSection, int32_t& sections) {
-  int32_t maxSections = MaxSections(file);
-  sections = 0;
-  bool firstSection = startsWithFirstSection;
-  for (int32_t number = first; number != 0;) {
-    if (++sections > maxSections || number < 0 || number > file.keys[0].allocCount) {
-      SetFailure(kChainCorrupt);
-      return false;
-    }
-    ReadRecordBytes(file, number, 0, static_cast<uint32_t>(RecordLengthOf(file)), recordBuffer.bytes.get());
-    if (!IsamStatus.ok) return false;
-    SectionFields fields;
-    if (DecodeSection(file, recordBuffer.bytes.get(), firstSection, fields) != SectionFault::none) {
-      SetFailure(kChainCorrupt);
-      return false;
-    }
-    firstSection = false;
-    number = fields.link;
-  }
-  return true;
-}
+// The chain of the record an engine call works on, read once by the call.
+ChainImage chainImage;
 
-int32_t ReadLink(IsamFile& file, int32_t recordNumber) {
-  uint8_t link[4];
-  ReadRecordBytes(file, recordNumber, static_cast<uint32_t>(RecordLengthOf(file)) - 4, 4, link);
-  return IsamStatus.ok ? platform::ReadI32(link) : 0;
-}
-
-// Deletes a chain that CheckChain found sound, first section first. A
-// failure ends the walk; the sections already deleted stay deleted unless
-// the rollback puts them back.
-void DeleteChain(IsamFile& file, int32_t first, SectionRollback& rollback) {
-  for (int32_t number = first; number != 0;) {
-    ReadRecordBytes(file, number, 0, static_cast<uint32_t>(RecordLengthOf(file)), recordBuffer.bytes.get());
-    if (!IsamStatus.ok) return;
-    int32_t link = platform::ReadI32(recordBuffer.bytes.get() + RecordLengthOf(file) - 4);
-    if (!NoteOldSection(rollback, SectionRollback::Kind::kDeleted, number, recordBuffer.bytes.get())) return;
+// Deletes the sections of a chain read sound, from section `from` of the
+// image on, first first. A failure ends the walk; the sections already
+// deleted stay deleted unless the rollback puts them back.
+void DeleteChain(IsamFile& file, const ChainImage& chain, size_t from, SectionRollback& rollback) {
+  for (size_t i = from; i < chain.numbers.size(); ++i) {
+    int32_t number = chain.numbers[i];
+    if (!NoteOldSection(rollback, SectionRollback::Kind::kDeleted, number, chain.Section(i))) return;
     RecordDelete(&file, number);
     if (!IsamStatus.ok) {
       if (!StepTookEffect(kRecordDeleteRolledBack)) rollback.steps.pop_back();
       return;
     }
     rollback.changed = true;
-    number = link;
   }
 }
 
@@ -173,32 +139,15 @@ int32_t AddContinuations(IsamFile& file, const uint8_t* rest, uint32_t restLengt
   return next;
 }
 
-// Copies the chain of record n into data, at most `room` bytes. Once the
-// room is full the rest of the chain is still walked, copying nothing, so
-// that a chain running in a circle is never taken for a long record.
-uint16_t ReadChain(IsamFile& file, int32_t recordNumber, uint8_t* data, uint16_t room) {
-  int32_t maxSections = MaxSections(file);
-  int32_t sections = 0;
+// Copies the bytes of a chain read sound into data, at most `room` bytes.
+uint16_t CopyChain(const IsamFile& file, const ChainImage& chain, uint8_t* data, uint16_t room) {
   uint16_t copied = 0;
-  bool first = true;
-  for (int32_t number = recordNumber; number != 0;) {
-    if (++sections > maxSections) {
-      SetFailure(kChainCorrupt);
-      return 0;
-    }
-    RecordGet(&file, number, recordBuffer.bytes.get(), true);
-    if (!IsamStatus.ok) return 0;
-    SectionFields fields;
-    if (DecodeSection(file, recordBuffer.bytes.get(), first, fields) != SectionFault::none) {
-      SetFailure(kChainCorrupt);
-      return 0;
-    }
-    uint16_t count = std::min(fields.count, room);
-    if (count > 0) std::memcpy(data + copied, recordBuffer.bytes.get() + (first ? 0 : 1), count);
+  for (size_t i = 0; i < chain.numbers.size() && room > 0; ++i) {
+    bool first = i == 0;
+    uint16_t count = std::min(platform::ReadU16(chain.Section(i) + RecordLengthOf(file) - kSectionTrailerSize), room);
+    if (count > 0) std::memcpy(data + copied, chain.Section(i) + (first ? 0 : 1), count);
     copied = static_cast<uint16_t>(copied + count);
     room = static_cast<uint16_t>(room - count);
-    first = false;
-    number = fields.link;
   }
   return copied;
 }
@@ -206,20 +155,27 @@ uint16_t ReadChain(IsamFile& file, int32_t recordNumber, uint8_t* data, uint16_t
 // In a change group: the first bytes of every section of a sound chain are
 // journaled before the first is deleted, so the journal is forced to disk
 // once for them all.
-void CoverChain(IsamFile& file, int32_t first) {
-  for (int32_t number = first; number != 0 && IsamStatus.ok;) {
-    CoverRecordFirstBytes(file, number);
-    if (IsamStatus.ok) number = ReadLink(file, number);
-  }
+void CoverChain(IsamFile& file, const ChainImage& chain, size_t from) {
+  for (size_t i = from; i < chain.numbers.size() && IsamStatus.ok; ++i)
+    CoverRecordFirstBytes(file, chain.numbers[i], chain.Section(i));
 }
 
-// Whether the chain from the first section `recordNumber` holds the bytes
-// after the first section's room exactly: then a put in a group keeps it.
-bool SameContinuations(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint16_t length) {
+// Whether the chain read for the put holds the bytes after the first
+// section's room exactly: then a put in a group keeps it. The record as
+// stored is taken from the image, the way a get would copy it.
+bool SameContinuations(IsamFile& file, const ChainImage& chain, const uint8_t* bytes, uint16_t length) {
+  // Read as a get would, the first section counts among the sections and
+  // its count is checked too.
+  SectionFields fields;
+  if (static_cast<int32_t>(chain.numbers.size()) > MaxSections(file) ||
+      DecodeSection(file, chain.Section(0), true, fields) != SectionFault::none) {
+    SetFailure(kChainCorrupt);
+    return false;
+  }
   std::vector<uint8_t> stored(kMaxVarRecordLength);
-  uint16_t storedLength = ReadChain(file, recordNumber, stored.data(), kMaxVarRecordLength);
+  uint16_t storedLength = CopyChain(file, chain, stored.data(), kMaxVarRecordLength);
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
-  return IsamStatus.ok && storedLength == length && length > firstRoom &&
+  return storedLength == length && length > firstRoom &&
          std::memcmp(stored.data() + firstRoom, bytes + firstRoom, length - firstRoom) == 0;
 }
 
@@ -230,14 +186,14 @@ bool SameContinuations(IsamFile& file, int32_t recordNumber, const uint8_t* byte
 void PutInGroup(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint16_t length, int32_t oldLink) {
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
   int32_t newLink = 0;
-  if (oldLink != 0 && SameContinuations(file, recordNumber, bytes, length)) {
+  if (oldLink != 0 && SameContinuations(file, chainImage, bytes, length)) {
     newLink = oldLink;
   } else {
     if (!IsamStatus.ok) return;
     SectionRollback rollback{file, {}, false};
     if (length > firstRoom) newLink = AddContinuations(file, bytes + firstRoom, length - firstRoom, rollback);
-    if (IsamStatus.ok && oldLink != 0) CoverChain(file, oldLink);
-    if (IsamStatus.ok && oldLink != 0) DeleteChain(file, oldLink, rollback);
+    if (IsamStatus.ok && oldLink != 0) CoverChain(file, chainImage, 1);
+    if (IsamStatus.ok && oldLink != 0) DeleteChain(file, chainImage, 1, rollback);
     if (!IsamStatus.ok) return;
   }
   FillSection(file, true, bytes, std::min(length, firstRoom), newLink);
@@ -269,7 +225,11 @@ void VarRecordGet(IsamFile* file, int32_t recordNumber, void* data, uint16_t& le
     if (!IsamStatus.ok) return;
     tookLock = true;
   }
-  length = ReadChain(*file, recordNumber, static_cast<uint8_t*>(data), room);
+  // Read as by record gets, with their outcome for a failed read.
+  EnterCall(file, 0);
+  if (IsamStatus.ok && ReadChainImage(*file, recordNumber, ChainCheck::wholeRecord, chainImage))
+    length = CopyChain(*file, chainImage, static_cast<uint8_t*>(data), room);
+  LeaveCall(file);
   if (tookLock) {
     IsamStatusRecord readStatus = IsamStatus;
     IsamUnlock(file);
@@ -286,10 +246,9 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
   if (!Usable(file) || !EnsureBuffer(*file)) return;
   // The old chain is checked before anything is written, so a damaged one
   // stops the put with the record as it was.
-  int32_t oldLink = ReadLink(*file, recordNumber);
-  if (!IsamStatus.ok) return;
-  int32_t oldSections = 0;
-  if (oldLink != 0 && !CheckChain(*file, oldLink, false, oldSections)) return;
+  if (!ReadChainImage(*file, recordNumber, ChainCheck::continuationsOnly, chainImage)) return;
+  int32_t oldLink = chainImage.Link(*file, 0);
+  size_t oldSections = chainImage.numbers.size() - 1;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (InChangeGroup(*file)) return PutInGroup(*file, recordNumber, bytes, length, oldLink);
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
@@ -302,17 +261,13 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
     if (!IsamStatus.ok) return EndFailedOperation(rollback);
     length = firstRoom;
   }
-  if (file->journalMode) {
-    FileReadAt(file->dataFile, SectionOffset(*file, recordNumber), static_cast<uint32_t>(RecordLengthOf(*file)),
-               recordBuffer.bytes.get());
-    if (!IsamStatus.ok ||
-        !NoteOldSection(rollback, SectionRollback::Kind::kOverwritten, recordNumber, recordBuffer.bytes.get()))
-      return EndFailedOperation(rollback);
-  }
+  if (file->journalMode &&
+      !NoteOldSection(rollback, SectionRollback::Kind::kOverwritten, recordNumber, chainImage.Section(0)))
+    return EndFailedOperation(rollback);
   FillSection(*file, true, bytes, length, newLink);
   RecordPut(file, recordNumber, recordBuffer.bytes.get(), false);
   if (IsamStatus.ok) rollback.changed = true;
-  if (IsamStatus.ok && oldLink != 0) DeleteChain(*file, oldLink, rollback);
+  if (IsamStatus.ok) DeleteChain(*file, chainImage, 1, rollback);
   if (!IsamStatus.ok) EndFailedOperation(rollback);
 }
 
@@ -320,12 +275,11 @@ void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   ResetStatus();
   if (!Usable(file) || !EnsureBuffer(*file)) return;
   if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
-  int32_t sections = 0;
-  if (!CheckChain(*file, recordNumber, true, sections)) return;
+  if (!ReadChainImage(*file, recordNumber, ChainCheck::wholeRecord, chainImage)) return;
   SectionRollback rollback{*file, {}, false};
-  if (!StartSectionRollback(rollback, static_cast<uint32_t>(sections))) return;
-  if (InChangeGroup(*file)) CoverChain(*file, recordNumber);
-  if (IsamStatus.ok) DeleteChain(*file, recordNumber, rollback);
+  if (!StartSectionRollback(rollback, static_cast<uint32_t>(chainImage.numbers.size()))) return;
+  if (InChangeGroup(*file)) CoverChain(*file, chainImage, 0);
+  if (IsamStatus.ok) DeleteChain(*file, chainImage, 0, rollback);
   if (!IsamStatus.ok) EndFailedOperation(rollback);
 }
 

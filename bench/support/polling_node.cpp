@@ -1,0 +1,110 @@
+#include "support/polling_node.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "filedb/file_database.h"
+#include "filedb/file_keys.h"
+#include "filedb/file_record_add.h"
+#include "filedb/record_changes.h"
+#include "isam/engine.h"
+#include "platform/little_endian.h"
+#include "support/pass_job.h"
+#include "ui/screen.h"
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Wait {
+  bool exclusive = false;
+  double ms = 0;
+  bool timedOut = false;
+};
+
+filedb::FileRecord NodeRecord(uint16_t station) {
+  filedb::FileRecord record;
+  record.bytes.fill(0x44);
+  filedb::SetFileName(record, "P" + std::to_string(station) + ".ZIP");
+  filedb::SetAreaNumber(record, 1);
+  platform::WriteU16(&record.bytes[filedb::kTailLengthOffset], 0);
+  for (int slot = 0; slot < filedb::kKeywordSlots; ++slot) filedb::SetKeyword(record, slot, "");
+  return record;
+}
+
+// One lock, as the node's program would take it, with what it then does.
+Wait TakeLockAndWork(bool exclusive, const filedb::FileRecord& record, std::mt19937& chance) {
+  Wait wait{exclusive};
+  Clock::time_point asked = Clock::now();
+  if (exclusive)
+    isam::IsamLock(filedb::fileDb);
+  else
+    isam::IsamReadLock(filedb::fileDb);
+  wait.ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+  wait.timedOut = !isam::IsamStatus.ok;
+  if (wait.timedOut) return wait;
+  if (exclusive) {
+    filedb::fileDbLocked = true;
+    filedb::AddFileRecord(filedb::fileDb, record);
+    filedb::FileRecord stored = record;
+    filedb::DeleteFileRecord(stored);
+    filedb::fileDbLocked = false;
+  } else {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%07u.ZIP", static_cast<unsigned>(chance() % 10000000u));
+    int32_t reference = 0;
+    filedb::FindFileRef(name, reference);
+  }
+  isam::IsamUnlock(filedb::fileDb);
+  return wait;
+}
+
+}  // namespace
+
+int RunPollingNode(uint16_t station, const std::string& home) {
+  ui::InitScreen();
+  if (!StartAsProgram(home, station)) return 1;
+  const filedb::FileRecord record = NodeRecord(station);
+  std::mt19937 chance(station * 7919u);
+  std::vector<Wait> waits;
+  while (!std::filesystem::exists(home + "stop")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + chance() % 151));
+    const bool counts = std::filesystem::exists(home + "pass");
+    Wait wait = TakeLockAndWork(chance() % 4 == 0, record, chance);
+    if (counts) waits.push_back(wait);
+  }
+  std::ofstream out(home + "waits" + std::to_string(station));
+  for (const Wait& wait : waits) out << wait.exclusive << ' ' << wait.ms << ' ' << wait.timedOut << '\n';
+  filedb::CloseFileDatabase();
+  isam::IsamExit();
+  return 0;
+}
+
+NodeWaits ReadNodeWaits(const std::string& home, const std::vector<uint16_t>& stations) {
+  NodeWaits result;
+  std::vector<double> all;
+  for (uint16_t station : stations) {
+    std::ifstream in(home + "waits" + std::to_string(station));
+    Wait wait;
+    while (in >> wait.exclusive >> wait.ms >> wait.timedOut) {
+      all.push_back(wait.ms);
+      result.timedOut += wait.timedOut ? 1 : 0;
+      if (!wait.exclusive) result.longestReadMs = std::max(result.longestReadMs, wait.ms);
+    }
+  }
+  result.locks = static_cast<uint32_t>(all.size());
+  if (all.empty()) return result;
+  std::sort(all.begin(), all.end());
+  result.medianMs = all[all.size() / 2];
+  result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  result.longestMs = all.back();
+  return result;
+}
+
+}  // namespace bench
