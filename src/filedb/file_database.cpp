@@ -60,11 +60,20 @@ bool DataFileThere(const std::string& name) {
   return false;
 }
 
+// A database marked as being changed by an open that never finished, with
+// its index there, is what dovetal-check --repair mends: the reason line
+// gives the command for this database.
+std::string RepairHint(const std::string& name) {
+  if (isam::IsamStatus.code != isam::kDatabaseNotUsable || !platform::FileExists(isam::DatabaseFileNames(name)[1]))
+    return {};
+  return "; dovetal-check --repair --allfiles " + platform::ShownPath(name) + " mends it";
+}
+
 void OpenExisting(const std::string& name) {
   OpenRetry(fileDb, name, false, false, host::JournalMode(), host::MultiUser());
   if (!isam::IsamStatus.ok)
     platform::ReportError("Unable to open file database " + std::to_string(isam::IsamStatus.code), true,
-                          OpenFailureReason(name));
+                          OpenFailureReason(name) + RepairHint(name));
   fileDbOpen = true;
   fileDbMissing = false;
 }

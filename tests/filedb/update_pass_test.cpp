@@ -266,6 +266,7 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
     void (*damage)(const std::string& base);
     std::string message;
     std::string why;  // the reason line names it, with the database
+    bool repairable = false;  // the reason line then ends in the repair command
   };
   const Case cases[] = {
       {"data file marked as being changed",
@@ -274,7 +275,7 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
          data[20] = 1;
          support::WriteFileBytes(base + ".DAT", data);
        },
-       "Unable to open file database 10010", "the data file is marked as being changed by an open that never finished, or the index file cannot be opened"},
+       "Unable to open file database 10010", "the data file is marked as being changed by an open that never finished, or the index file cannot be opened", true},
       {"index file missing", [](const std::string& base) { std::remove((base + ".IX").c_str()); },
        "Unable to open file database 10010", "the data file is marked as being changed by an open that never finished, or the index file cannot be opened"},
       {"data file cut inside its header",
@@ -302,7 +303,8 @@ TEST_F(DamagedRecordTest, AnUnusableDatabaseIsAFatalReport) {
     EXPECT_THROW(OpenFileDatabase(), platform::ProgramEnd);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], c.message);
-    EXPECT_EQ(recorder->reports()[0].reason, "Reason: " + c.why + " (" + Base() + ")");
+    const std::string hint = c.repairable ? "; dovetal-check --repair --allfiles " + Base() + " mends it" : "";
+    EXPECT_EQ(recorder->reports()[0].reason, "Reason: " + c.why + " (" + Base() + ")" + hint);
     EXPECT_FALSE(fileDbOpen);
   }
 }

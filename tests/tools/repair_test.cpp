@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -17,6 +18,7 @@
 #include "platform/little_endian.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -29,11 +31,12 @@ struct RepairRun {
   std::string output;
 };
 
-RepairRun RunRepair(const std::string& base, const std::vector<std::string>& extra = {"--allfiles"}) {
+RepairRun RunRepair(const std::string& base, const std::vector<std::string>& extra = {"--allfiles"},
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   std::vector<std::string> args{DOVETAL_CHECK_BINARY, "--repair"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(base);
-  const support::ProgramRun run = support::RunProgram(args, ".", {}, 60000);
+  const support::ProgramRun run = support::RunProgram(args, ".", environment, 60000);
   return {run.exitCode, run.out + run.err};
 }
 
@@ -271,6 +274,152 @@ TEST_F(RepairTest, EarlierCopiesAreNotOverwritten) {
   EXPECT_NE(run.output.find("a copy from an earlier repair is there"), std::string::npos) << run.output;
   EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(Bytes("ALLFILES.DAT")[isam::kModificationFlagOffset], 1);
+}
+
+// The copies have the owner, group and mode of the files they copy, so
+// putting one back leaves the database as the host's nodes open it: root
+// keeps all three; another user keeps the mode and a group it belongs to,
+// and names what it could not keep.
+TEST_F(RepairTest, CopiesKeepTheFilesOwnershipAndMode) {
+  constexpr gid_t kGroup = 1;
+  struct Case {
+    const char* name;
+    bool unprivileged;
+    uid_t owner;
+    mode_t mode;
+    bool ownerKept;
+  };
+  const Case cases[] = {
+      {"root repairs the nodes' files", false, support::kUnprivilegedUser, 0664, true},
+      {"a user repairs its own files", true, support::kUnprivilegedUser, 0640, true},
+      {"a user repairs files of another it may write", true, 0, 0662, false},
+  };
+  const std::vector<uint8_t> soundData = Bytes("ALLFILES.DAT");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (!support::RunningAsRoot()) GTEST_SKIP() << "needs files of another user";
+    RemoveCopies();
+    support::WriteFileBytes(dir.path + "ALLFILES.DAT", soundData);
+    Patch("ALLFILES.DAT", isam::kModificationFlagOffset, {1});
+    ASSERT_EQ(chown(dir.path.c_str(), support::kUnprivilegedUser, kGroup), 0);
+    for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX"}) {
+      ASSERT_EQ(chown((dir.path + name).c_str(), test.owner, kGroup), 0);
+      ASSERT_EQ(chmod((dir.path + name).c_str(), test.mode), 0);
+    }
+    auto repairAndCheck = [&] {
+      RepairRun run = RunRepair(base());
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      for (const char* name : {"ALLFILES.DAT", "ALLFILES.IX"}) {
+        struct stat copy {};
+        ASSERT_EQ(stat((dir.path + name + ".before-repair").c_str(), &copy), 0) << name;
+        EXPECT_EQ(copy.st_mode & 07777, test.mode) << name;
+        EXPECT_EQ(copy.st_gid, kGroup) << name;
+        EXPECT_EQ(copy.st_uid, test.ownerKept ? test.owner : support::kUnprivilegedUser) << name;
+        const std::string unkept = std::string(name) + ".before-repair has owner ";
+        EXPECT_EQ(run.output.find(unkept) != std::string::npos, !test.ownerKept) << run.output;
+      }
+    };
+    if (test.unprivileged)
+      EXPECT_EQ(support::RunUnprivileged(repairAndCheck, {kGroup}), 0);
+    else
+      repairAndCheck();
+  }
+}
+
+// A repair killed at each of its file operations in turn (SIGKILL in place
+// of the n-th), then run again until one finishes: the database ends repaired with every
+// readable live record as it was, the broken record in the salvage file, and
+// the copies hold the database as it was before the first repair.
+TEST_F(RepairTest, RepairKilledAtEachFileOperationIsFinishedByTheNext) {
+  Open();
+  uint8_t mark = 0;
+  FileWriteAt(file->dataFile, int64_t{LinkOf(records[2])} * kSection, 1, &mark);
+  IndexAdd(file, 6, records[3], filedb::KeywordKey("kw3"));
+  Close();
+  ASSERT_TRUE(IsamStatus.ok);
+  const std::array<std::vector<uint8_t>, 2> damaged = {Bytes("ALLFILES.DAT"), Bytes("ALLFILES.IX")};
+  std::map<int32_t, std::vector<uint8_t>> expected = live;
+  expected.erase(records[2]);
+  const std::string salvaged = "record " + std::to_string(records[2]) + ":";
+  constexpr int kKilled = 128 + SIGKILL;
+  int killedRuns = 0;
+  for (long killAt = 1;; ++killAt) {
+    SCOPED_TRACE("killed at file operation " + std::to_string(killAt));
+    support::WriteFileBytes(dir.path + "ALLFILES.DAT", damaged[0]);
+    support::WriteFileBytes(dir.path + "ALLFILES.IX", damaged[1]);
+    RemoveCopies();
+    for (const char* name : {"ALLFILES.repair-running", "ALLFILES.salvaged.txt"}) std::remove((dir.path + name).c_str());
+    RepairRun killed = RunRepair(base(), {"--allfiles"}, {{"DOVETAL_TEST_KILL_AT", std::to_string(killAt)}});
+    if (killed.exitCode != kKilled) {
+      EXPECT_EQ(killed.exitCode, 0) << killed.output;
+      break;
+    }
+    ++killedRuns;
+    if (Bytes("ALLFILES.DAT") != damaged[0] || Bytes("ALLFILES.IX") != damaged[1]) {
+      EXPECT_EQ(Bytes("ALLFILES.DAT.before-repair"), damaged[0]);
+      EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), damaged[1]);
+    }
+    // A second repair killed at the same count (so also while it puts the
+    // copies back), and a third left to finish.
+    RunRepair(base(), {"--allfiles"}, {{"DOVETAL_TEST_KILL_AT", std::to_string(killAt)}});
+    RepairRun again = RunRepair(base());
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    std::map<int32_t, std::vector<uint8_t>> after;
+    ASSERT_EQ(CheckAfter(after), std::vector<std::string>{}) << again.output;
+    EXPECT_EQ(after, expected) << again.output;
+    EXPECT_EQ(Bytes("ALLFILES.DAT.before-repair"), damaged[0]);
+    EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), damaged[1]);
+    const std::vector<uint8_t> salvage = Bytes("ALLFILES.salvaged.txt");
+    EXPECT_NE(std::string(salvage.begin(), salvage.end()).find(salvaged), std::string::npos);
+    EXPECT_FALSE(support::PathExists(dir.path + "ALLFILES.repair-running"));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(killedRuns, 20);
+}
+
+// A shared database: while another station holds its slot the repair is
+// refused before it writes anything (copies included); once free, it holds
+// the exclusive lock throughout and tells every station that everything
+// changed, so the other station's cached pages are read anew.
+TEST_F(RepairTest, SharedDatabaseIsRepairedUnderTheExclusiveLockAndEveryStationRereads) {
+  Open();
+  IndexAdd(file, 6, records[3], filedb::KeywordKey("kw3"));
+  Close();
+  IsamExit();
+  engineSettings.stationNumber = 2;
+  IsamInit(kFileSharingKind, 0x40000000, 0);
+  IsamFile* node = nullptr;
+  IsamOpen(node, base(), false, false, false, true);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  IsamReadLock(node);
+  int32_t found = 0;
+  IndexFind(node, 6, found, filedb::KeywordKey("kw3"));
+  EXPECT_EQ(found, records[3]);  // the extra entry, now in the node's cache
+  ASSERT_TRUE(IsamStatus.ok);
+  const std::array<std::vector<uint8_t>, 2> before = {Bytes("ALLFILES.DAT"), Bytes("ALLFILES.IX")};
+  const std::vector<std::pair<std::string, std::string>> station = {{"DOVETAL_STATION", "1"}};
+
+  RepairRun refused = RunRepair(base(), {"--allfiles"}, station);
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
+  EXPECT_NE(refused.output.find("its exclusive lock cannot be had"), std::string::npos) << refused.output;
+  EXPECT_EQ(Bytes("ALLFILES.DAT"), before[0]);
+  EXPECT_EQ(Bytes("ALLFILES.IX"), before[1]);
+  EXPECT_FALSE(support::PathExists(dir.path + "ALLFILES.DAT.before-repair"));
+
+  IsamUnlock(node);
+  RepairRun run = RunRepair(base(), {"--allfiles"}, station);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("taking the exclusive lock of the shared database for the whole repair"), std::string::npos);
+  EXPECT_NE(run.output.find("every station is told that everything changed"), std::string::npos);
+  EXPECT_TRUE(support::PathExists(dir.path + "ALLFILES.DIA.before-repair"));
+  IsamReadLock(node);
+  IndexFind(node, 6, found, filedb::KeywordKey("kw3"));
+  EXPECT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(found, records[11]);
+  IsamClose(node);
+  std::map<int32_t, std::vector<uint8_t>> after;
+  EXPECT_EQ(CheckAfter(after), std::vector<std::string>{});
+  EXPECT_EQ(after, live);
 }
 
 }  // namespace

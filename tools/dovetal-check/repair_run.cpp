@@ -64,13 +64,47 @@ void PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
 }
 
+// A repair that stopped after making its copies. When it stopped after its
+// last write the database is sound and only its note is left. Otherwise it
+// may have stopped with a tree emptied whose entries alone said which
+// records are live, so the database is put back from the copies and the
+// repair starts afresh from what the database was.
+enum class EarlierRepair { none, finished, putBack };
+
+EarlierRepair TakeUpEarlierRepair(const std::string& base, bool allFiles, const RepairCopies& copies, std::string& failure) {
+  if (!EarlierRepairStopped(copies)) return EarlierRepair::none;
+  std::vector<std::string> left;
+  std::string unopened;
+  if (ReadDiaContent(base) != DiaContent::journal && CheckForRepair(base, allFiles, left, unopened) && left.empty()) {
+    EndRepairNote(copies);
+    return EarlierRepair::finished;
+  }
+  failure = PutCopiesBack(copies);
+  return EarlierRepair::putBack;
+}
+
 }  // namespace
 
 int RunRepair(const std::string& base, bool allFiles) {
   const std::array<std::string, 3> files = isam::DatabaseFileNames(base);
-  const DiaContent dia = ReadDiaContent(base);
   std::vector<std::string> findings;
   std::string failure;
+  RepairCopies copies = RepairCopiesOf(base);
+  switch (TakeUpEarlierRepair(base, allFiles, copies, failure)) {
+    case EarlierRepair::none:
+      break;
+    case EarlierRepair::finished:
+      std::printf("%s: sound: the repair that made the copies had finished\n", base.c_str());
+      KeepEarlierCopies(copies);
+      PrintLines(CopiesLines(copies));
+      isam::IsamExit();
+      return kExitSound;
+    case EarlierRepair::putBack:
+      if (!failure.empty()) return NotRepaired(base, failure);
+      std::printf("an earlier repair did not finish: the database is put back from its copies and repaired afresh\n");
+      break;
+  }
+  const DiaContent dia = ReadDiaContent(base);
   if (dia != DiaContent::journal) {
     int keyCount = 0;
     if (!CheckForRepair(base, allFiles, findings, failure, &keyCount)) return NotRepaired(base, failure);
@@ -81,7 +115,19 @@ int RunRepair(const std::string& base, bool allFiles) {
     }
     PrintLines(findings);
   }
-  RepairCopies copies = RepairCopiesOf(base);
+  // A shared database is held under the exclusive lock from before the
+  // copies are made to the end, so no station changes it between the copies
+  // and the repair.
+  const bool shared = dia == DiaContent::dialogArea;
+  isam::IsamFile* file = nullptr;
+  if (shared) {
+    isam::IsamOpenToRepair(file, base, false, true);
+    if (!isam::IsamStatus.ok) return NotRepaired(base, "it cannot be opened for writing: " + StatusWords(isam::IsamStatus.code));
+    std::printf("taking the exclusive lock of the shared database for the whole repair (other stations wait; about a second for each thousand records)\n");
+    isam::IsamLock(file);
+    if (!isam::IsamStatus.ok)
+      return NotRepaired(base, "another station holds it: its exclusive lock cannot be had (status " + std::to_string(isam::IsamStatus.code) + ")");
+  }
   if (std::string why = SaveRepairCopies(copies); !why.empty()) return NotRepaired(base, why);
   if (copies.earlierKept) std::printf("an earlier repair did not finish: its copies are kept\n");
 
@@ -96,15 +142,8 @@ int RunRepair(const std::string& base, bool allFiles) {
     PrintLines(findings);
   }
 
-  const bool shared = dia == DiaContent::dialogArea;
-  isam::IsamFile* file = nullptr;
-  isam::IsamOpenToRepair(file, base, false, shared);
+  if (!shared) isam::IsamOpenToRepair(file, base, false, false);
   if (!isam::IsamStatus.ok) return NotRepaired(base, "it cannot be opened for writing: " + StatusWords(isam::IsamStatus.code));
-  if (shared) {
-    std::printf("taking the exclusive lock of the shared database for the whole repair (other stations wait; about a second for each thousand records)\n");
-    isam::IsamLock(file);
-    if (!isam::IsamStatus.ok) return NotRepaired(base, "another station holds it: its exclusive lock cannot be had (status " + std::to_string(isam::IsamStatus.code) + ")");
-  }
   std::vector<SalvagedRecord> salvaged;
   isam::RepairPlan plan = allFiles ? PlanFromRecords(*file, salvaged) : isam::PlanFromEntries(*file);
   const std::string salvageFile = base + ".salvaged.txt";
