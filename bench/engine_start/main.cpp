@@ -8,10 +8,6 @@
 // beside that of a child that starts no engine.
 // bench_engine_start --child FRAMES is one such run (internal); FRAMES 0
 // starts no engine.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +18,7 @@
 
 #include "app/page_stack_size.h"
 #include "isam/engine.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -57,27 +54,11 @@ struct Run {
 
 // One run in a child process: this program again with --child.
 bool RunOnce(uint16_t frames, Run& run) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string framesText = std::to_string(frames);
-    execl("/proc/self/exe", "bench_engine_start", "--child", framesText.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  FILE* output = child > 0 ? fdopen(fds[0], "r") : nullptr;
-  int fields = output == nullptr ? 0 : std::fscanf(output, "RESULT %u %lf %lf", &run.frames, &run.init, &run.exit);
-  if (output != nullptr) fclose(output);
-  else close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
-  run.peakKilobytes = usage.ru_maxrss;
-  return fields == 3 && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bench::ChildRun child =
+      bench::RunInChild("/proc/self/exe", {"bench_engine_start", "--child", std::to_string(frames)});
+  run.peakKilobytes = child.peakKilobytes;
+  int fields = std::sscanf(child.output.c_str(), "RESULT %u %lf %lf", &run.frames, &run.init, &run.exit);
+  return fields == 3 && child.ok;
 }
 
 template <typename Field>

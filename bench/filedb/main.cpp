@@ -37,8 +37,6 @@
 //             record's change one journaled change, takes at most half the
 //             time of SQLite's durable job
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +51,7 @@
 #include "engine_pass.h"
 #include "run_job.h"
 #include "sqlite_job.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -134,30 +133,13 @@ bool Child(const std::string& kind, uint32_t count, const std::string& path, uin
            JobResult& result, long* outsidePeakKilobytes = nullptr) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string countText = std::to_string(count), framesText = std::to_string(frames);
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execl(self.c_str(), self.c_str(), "--child", kind.c_str(), countText.c_str(), path.c_str(), framesText.c_str(),
-          check ? "1" : "0", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  FILE* output = child > 0 ? fdopen(fds[0], "r") : nullptr;
-  int fields = output == nullptr ? 0
-                                 : std::fscanf(output, "RESULT %lf %ld %u %u %ld %d %d %ld", &result.seconds,
-                                             &result.peakKilobytes, &result.removed, &result.renumbered,
-                                             &result.visited, &result.errors, &result.findings, &result.syncs);
-  if (output != nullptr) fclose(output);
-  else close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
-  if (outsidePeakKilobytes != nullptr) *outsidePeakKilobytes = usage.ru_maxrss;
-  if (fields == 8 && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  const bench::ChildRun child = bench::RunInChild(
+      self, {self, "--child", kind, countText, path, framesText, check ? "1" : "0"});
+  int fields = std::sscanf(child.output.c_str(), "RESULT %lf %ld %u %u %ld %d %d %ld", &result.seconds,
+                           &result.peakKilobytes, &result.removed, &result.renumbered, &result.visited,
+                           &result.errors, &result.findings, &result.syncs);
+  if (outsidePeakKilobytes != nullptr) *outsidePeakKilobytes = child.peakKilobytes;
+  if (fields == 8 && child.ok) return true;
   std::fprintf(stderr, "bench_filedb: %s of %u records failed\n", kind.c_str(), count);
   return false;
 }

@@ -101,15 +101,20 @@ PassResult RunPass(const BenchHost& source, const PassJob& job, const std::strin
   return result;
 }
 
-int RunBusyNode(uint16_t station, const std::string& home) {
-  ui::InitScreen();
-  if (!StartAsProgram(home, station)) return 1;
+filedb::FileRecord NodeRecord(const std::string& fileName) {
   filedb::FileRecord record;
   record.bytes.fill(0x44);
-  filedb::SetFileName(record, "N" + std::to_string(station) + ".ZIP");
+  filedb::SetFileName(record, fileName);
   filedb::SetAreaNumber(record, 1);
   platform::WriteU16(&record.bytes[filedb::kTailLengthOffset], 0);
   for (int slot = 0; slot < filedb::kKeywordSlots; ++slot) filedb::SetKeyword(record, slot, "");
+  return record;
+}
+
+int RunBusyNode(uint16_t station, const std::string& home) {
+  ui::InitScreen();
+  if (!StartAsProgram(home, station)) return 1;
+  const filedb::FileRecord record = NodeRecord("N" + std::to_string(station) + ".ZIP");
   while (!std::filesystem::exists(home + "stop")) {
     filedb::LockFileDatabase();
     int32_t reference = filedb::AddFileRecord(filedb::fileDb, record);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "filedb/file_record.h"
 #include "support/bench_host.h"
 #include "support/polling_node.h"
 #include "support/system_calls.h"
@@ -37,6 +38,10 @@ struct PassResult {
 bool StartAsProgram(const std::string& dir, uint16_t station);
 
 PassResult RunPass(const BenchHost& source, const PassJob& job, const std::string& program);
+
+// The record a node adds and deletes again: `fileName` in area 1, without
+// keywords or a description tail.
+filedb::FileRecord NodeRecord(const std::string& fileName);
 
 // A busy node with its host files in `home`: adds a record and deletes it
 // again, each under the exclusive lock, every few milliseconds, until the

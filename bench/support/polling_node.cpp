@@ -8,11 +8,9 @@
 #include <thread>
 
 #include "filedb/file_database.h"
-#include "filedb/file_keys.h"
 #include "filedb/file_record_add.h"
 #include "filedb/record_changes.h"
 #include "isam/engine.h"
-#include "platform/little_endian.h"
 #include "support/pass_job.h"
 #include "ui/screen.h"
 
@@ -27,16 +25,6 @@ struct Wait {
   double ms = 0;
   bool timedOut = false;
 };
-
-filedb::FileRecord NodeRecord(uint16_t station) {
-  filedb::FileRecord record;
-  record.bytes.fill(0x44);
-  filedb::SetFileName(record, "P" + std::to_string(station) + ".ZIP");
-  filedb::SetAreaNumber(record, 1);
-  platform::WriteU16(&record.bytes[filedb::kTailLengthOffset], 0);
-  for (int slot = 0; slot < filedb::kKeywordSlots; ++slot) filedb::SetKeyword(record, slot, "");
-  return record;
-}
 
 // One lock, as the node's program would take it, with what it then does.
 Wait TakeLockAndWork(bool exclusive, const filedb::FileRecord& record, std::mt19937& chance) {
@@ -70,7 +58,7 @@ Wait TakeLockAndWork(bool exclusive, const filedb::FileRecord& record, std::mt19
 int RunPollingNode(uint16_t station, const std::string& home) {
   ui::InitScreen();
   if (!StartAsProgram(home, station)) return 1;
-  const filedb::FileRecord record = NodeRecord(station);
+  const filedb::FileRecord record = NodeRecord("P" + std::to_string(station) + ".ZIP");
   std::mt19937 chance(station * 7919u);
   std::vector<Wait> waits;
   while (!std::filesystem::exists(home + "stop")) {

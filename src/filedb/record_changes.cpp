@@ -66,24 +66,15 @@ bool AddEntry(int keyNumber, int32_t dataReference, const std::string& key) {
 // change stops there.
 bool StopsAt(bool all) { return !all && fileDb->journalMode; }
 
-// Deletes every entry of `entries` that `kept` does not have; false when a
-// deletion failed (one that found no entry changed nothing).
-bool DeleteEntriesNotIn(const RecordEntries& entries, const RecordEntries& kept, int32_t dataReference) {
+// Deletes (DeleteEntry) or adds (AddEntry) every entry of `entries` that
+// `other` does not have; false when a step failed (a deletion that found no
+// entry, an addition that found the entry there, changed nothing).
+using EntryStep = bool (*)(int keyNumber, int32_t dataReference, const std::string& key);
+bool EntriesNotIn(EntryStep step, const RecordEntries& entries, const RecordEntries& other, int32_t dataReference) {
   bool all = true;
   for (int i = 0; i < entries.count && !StopsAt(all); ++i) {
     const KeyEntry& entry = entries.entries[i];
-    if (!kept.Has(entry)) all = DeleteEntry(entry.keyNumber, dataReference, entry.key) && all;
-  }
-  return all;
-}
-
-// Adds every entry of `entries` that `present` does not have; false when an
-// addition failed (one that found the entry there changed nothing).
-bool AddEntriesNotIn(const RecordEntries& entries, const RecordEntries& present, int32_t dataReference) {
-  bool all = true;
-  for (int i = 0; i < entries.count && !StopsAt(all); ++i) {
-    const KeyEntry& entry = entries.entries[i];
-    if (!present.Has(entry)) all = AddEntry(entry.keyNumber, dataReference, entry.key) && all;
+    if (!other.Has(entry)) all = step(entry.keyNumber, dataReference, entry.key) && all;
   }
   return all;
 }
@@ -127,7 +118,7 @@ bool DeleteLocked(FileRecord& record) {
   record = stored;
   RecordChangeGroup group;
   if (!group.Ok()) return true;
-  group.Step(DeleteEntriesNotIn(RecordEntriesOf(record), RecordEntries{}, dataReference));
+  group.Step(EntriesNotIn(DeleteEntry, RecordEntriesOf(record), RecordEntries{}, dataReference));
   if (group.GoOn()) {
     isam::VarRecordDelete(fileDb, dataReference);
     if (!isam::IsamStatus.ok) Report("Unable to delete file record");
@@ -150,8 +141,8 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   if (!group.Ok()) return true;
   // The record itself is written last: in journal mode the one step whose
   // undoing the journal's records cannot carry (isam/pager/journal_group.h).
-  group.Step(DeleteEntriesNotIn(storedEntries, newEntries, dataReference));
-  if (group.GoOn()) group.Step(AddEntriesNotIn(newEntries, storedEntries, dataReference));
+  group.Step(EntriesNotIn(DeleteEntry, storedEntries, newEntries, dataReference));
+  if (group.GoOn()) group.Step(EntriesNotIn(AddEntry, newEntries, storedEntries, dataReference));
   if (!group.GoOn()) return true;
   isam::VarRecordPut(fileDb, dataReference, record.bytes.data(), static_cast<uint16_t>(StoredLength(record)));
   if (isam::IsamStatus.ok) return true;
@@ -161,8 +152,8 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   // record stands: the index takes back the entries it had, so that it does
   // not describe a record that was never written.
   if (!group.journaled) {
-    DeleteEntriesNotIn(newEntries, storedEntries, dataReference);
-    AddEntriesNotIn(storedEntries, newEntries, dataReference);
+    EntriesNotIn(DeleteEntry, newEntries, storedEntries, dataReference);
+    EntriesNotIn(AddEntry, storedEntries, newEntries, dataReference);
   }
   return true;
 }

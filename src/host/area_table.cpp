@@ -9,6 +9,16 @@ namespace {
 
 constexpr size_t kFirstCapacity = 64;
 
+// Links `node` in between `prev` and `next` (either may be nullptr: the head
+// or the tail of the table).
+void LinkAreaBetween(AreaTable& table, AreaNode& node, AreaNode* prev, AreaNode* next) {
+  node.prev = prev;
+  node.next = next;
+  (prev ? prev->next : table.head) = &node;
+  (next ? next->prev : table.tail) = &node;
+  ++table.count;
+}
+
 }  // namespace
 
 AreaTable areaTable;
@@ -65,21 +75,11 @@ void UnlinkArea(AreaTable& table, AreaNode& node) {
 }
 
 void LinkAreaBefore(AreaTable& table, AreaNode& node, AreaNode& target) {
-  node.next = &target;
-  node.prev = target.prev;
-  if (target.prev) target.prev->next = &node;
-  else table.head = &node;
-  target.prev = &node;
-  ++table.count;
+  LinkAreaBetween(table, node, target.prev, &target);
 }
 
 void LinkAreaAfter(AreaTable& table, AreaNode& node, AreaNode& target) {
-  node.prev = &target;
-  node.next = target.next;
-  if (target.next) target.next->prev = &node;
-  else table.tail = &node;
-  target.next = &node;
-  ++table.count;
+  LinkAreaBetween(table, node, &target, target.next);
 }
 
 std::vector<int> NewAreaNumbers(const AreaTable& table) {

@@ -4,14 +4,18 @@
 
 namespace platform {
 
-void* ReserveMemory(size_t bytes) {
-  if (bytes == 0) return nullptr;
-  void* reserved = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  return reserved == MAP_FAILED ? nullptr : reserved;
+bool ReserveBlock(ReservedBlock& block, size_t bytes) {
+  block = {};
+  if (bytes == 0) return false;
+  void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (base == MAP_FAILED) return false;
+  block = {base, bytes};
+  return true;
 }
 
-void ReleaseMemory(void* reserved, size_t bytes) {
-  if (reserved != nullptr) munmap(reserved, bytes);
+void ReleaseBlock(ReservedBlock& block) {
+  if (block.base != nullptr) munmap(block.base, block.bytes);
+  block = {};
 }
 
 }  // namespace platform

@@ -7,9 +7,17 @@
 
 namespace platform {
 
-// `bytes` of zeroed memory, or nullptr when the system refuses them.
-void* ReserveMemory(size_t bytes);
-// Gives back a reservation made with `bytes` (nothing for nullptr).
-void ReleaseMemory(void* reserved, size_t bytes);
+// One reservation: where it starts and how many bytes it holds; empty when
+// base is nullptr.
+struct ReservedBlock {
+  void* base = nullptr;
+  size_t bytes = 0;
+};
+
+// Reserves `bytes` of zeroed memory into `block`; false, with the block left
+// empty, when the system refuses them.
+bool ReserveBlock(ReservedBlock& block, size_t bytes);
+// Gives the block back and leaves it empty (nothing for an empty block).
+void ReleaseBlock(ReservedBlock& block);
 
 }  // namespace platform

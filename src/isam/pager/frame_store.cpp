@@ -8,20 +8,18 @@ namespace {
 
 // The records, then the buffers in the same order.
 PageFrame* frameRecords = nullptr;
-size_t reservedBytes = 0;
+platform::ReservedBlock reserved;
 
 size_t ReservationSize(uint16_t frames) { return (sizeof(PageFrame) + sizeof(IndexPage)) * frames; }
 
 }  // namespace
 
 bool ReserveFrames(uint16_t frames) {
-  void* reserved = platform::ReserveMemory(ReservationSize(frames));
-  if (reserved == nullptr) return false;
+  if (!platform::ReserveBlock(reserved, ReservationSize(frames))) return false;
   // Zero bytes are an empty frame (no owner, clean, no buffer yet) whose
   // links lead to the records beside it; only the two links that close the
   // ring are written.
-  frameRecords = static_cast<PageFrame*>(reserved);
-  reservedBytes = ReservationSize(frames);
+  frameRecords = static_cast<PageFrame*>(reserved.base);
   frameRecords[0].previous = &frameRecords[frames - 1];
   frameRecords[frames - 1].next = &frameRecords[0];
   ringHead = &frameRecords[0];
@@ -30,9 +28,8 @@ bool ReserveFrames(uint16_t frames) {
 }
 
 void ReleaseFrames() {
-  platform::ReleaseMemory(frameRecords, reservedBytes);
+  platform::ReleaseBlock(reserved);
   frameRecords = nullptr;
-  reservedBytes = 0;
   ringHead = nullptr;
   frameCount = 0;
 }

@@ -25,8 +25,7 @@ KeyFrames* keyLists = nullptr;
 uint32_t keyListCount = 0;
 
 // One reservation holds the buckets and room for a list per frame.
-void* reserved = nullptr;
-size_t reservedBytes = 0;
+platform::ReservedBlock reserved;
 
 PageFrame*& BucketOf(const IsamFile* owner, int keyNumber, int32_t pageNumber) {
   uint64_t mixed = (reinterpret_cast<uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15ull ^
@@ -71,19 +70,15 @@ bool MakeFrameTable(uint16_t frames) {
   uint32_t buckets = 8;
   while (buckets < frames) buckets *= 2;
   const size_t bucketBytes = buckets * sizeof(PageFrame*);
-  reservedBytes = bucketBytes + frames * sizeof(KeyFrames);
-  reserved = platform::ReserveMemory(reservedBytes);
-  if (reserved == nullptr) return false;
-  frameBuckets = static_cast<PageFrame**>(reserved);
-  keyLists = reinterpret_cast<KeyFrames*>(static_cast<char*>(reserved) + bucketBytes);
+  if (!platform::ReserveBlock(reserved, bucketBytes + frames * sizeof(KeyFrames))) return false;
+  frameBuckets = static_cast<PageFrame**>(reserved.base);
+  keyLists = reinterpret_cast<KeyFrames*>(static_cast<char*>(reserved.base) + bucketBytes);
   bucketMask = buckets - 1;
   return true;
 }
 
 void FreeFrameTable() {
-  platform::ReleaseMemory(reserved, reservedBytes);
-  reserved = nullptr;
-  reservedBytes = 0;
+  platform::ReleaseBlock(reserved);
   frameBuckets = nullptr;
   bucketMask = 0;
   keyLists = nullptr;
