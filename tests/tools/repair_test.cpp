@@ -142,6 +142,35 @@ void SwapRootItems(IsamFile& database, int keyNumber) {
   FileWriteAt(database.indexFile, page + 6 + itemSize + 8, key.keyLength + 1, first.data());
 }
 
+// Item `to` of key `keyNumber`'s root made a copy of item `from` (its data
+// reference and key string; the child link stays).
+void CopyRootItem(IsamFile& database, int keyNumber, int from, int to) {
+  const KeyDescriptor& key = database.keys[keyNumber];
+  const int64_t page = PageOffset(database, key.rootPage, keyNumber);
+  const uint32_t itemSize = key.keyLength + 9;
+  std::vector<uint8_t> item(itemSize);
+  FileReadAt(database.indexFile, page + 6 + (from - 1) * itemSize, itemSize, item.data());
+  FileWriteAt(database.indexFile, page + 6 + (to - 1) * itemSize, 4, item.data());
+  FileWriteAt(database.indexFile, page + 6 + (to - 1) * itemSize + 8, key.keyLength + 1, item.data() + 8);
+}
+
+// Splits key 6's tree and shrinks it again, so its free chain holds pages.
+void MakeFreePages(IsamFile* database) {
+  for (int i = 0; i < 80; ++i) IndexAdd(database, 6, 1000 + i, filedb::KeywordKey("zz" + std::to_string(i)));
+  for (int i = 0; i < 80; ++i) IndexDelete(database, 6, 1000 + i, filedb::KeywordKey("zz" + std::to_string(i)));
+  ASSERT_TRUE(IsamStatus.ok);
+  ASSERT_GE(database->keys[6].freeCount, 2);
+  FlushPages(*database, false);
+  FlushKeyHeaders(*database);
+}
+
+// The link in free page `page` of key 6 set to `link`.
+void SetFreeLink(IsamFile& database, int32_t page, int32_t link) {
+  uint8_t bytes[4];
+  platform::WriteI32(bytes, link);
+  FileWriteAt(database.indexFile, PageOffset(database, page, 6), 4, bytes);
+}
+
 TEST_F(RepairTest, EachKindOfDamageIsMendedKeepingEveryReadableRecord) {
   const std::array<std::vector<uint8_t>, 2> sound = {Bytes("ALLFILES.DAT"), Bytes("ALLFILES.IX")};
   struct Case {
@@ -173,6 +202,32 @@ TEST_F(RepairTest, EachKindOfDamageIsMendedKeepingEveryReadableRecord) {
          uint8_t mark = 0;
          FileWriteAt(file->dataFile, int64_t{LinkOf(records[2])} * kSection, 1, &mark);
        }, 2},
+      {"an entry repeated", [this] { CopyRootItem(*file, 6, 1, 2); }, -1},
+      {"a free chain cut by a link to a page in use", [this] {
+         MakeFreePages(file);
+         SetFreeLink(*file, file->keys[6].freeHead, file->keys[6].rootPage);
+       }, -1},
+      {"a free chain cut short", [this] { MakeFreePages(file); SetFreeLink(*file, file->keys[6].freeHead, -1); }, -1},
+      {"a free chain in a circle", [this] {
+         MakeFreePages(file);
+         SetFreeLink(*file, file->keys[6].freeHead, file->keys[6].freeHead);
+       }, -1},
+      {"a tree page on the free chain's end", [this] {
+         MakeFreePages(file);
+         uint8_t link[4];
+         FileReadAt(file->indexFile, PageOffset(*file, file->keys[6].freeHead, 6), 4, link);
+         SetFreeLink(*file, platform::ReadI32(link), file->keys[6].rootPage);
+       }, -1},
+      {"the data file's freeCount off", [this] { file->keys[0].freeCount += 2; file->keys[0].headerDirty = 1; }, -1},
+      {"the data file's allocCount beyond the file", [this] { file->keys[0].allocCount += 3; file->keys[0].headerDirty = 1; }, -1},
+      {"the data file's allocCount short of its records", [this] { file->keys[0].allocCount -= 1; file->keys[0].headerDirty = 1; }, -1},
+      {"a data file cut short in its last record's last section", [this] {
+         ASSERT_EQ(static_cast<int64_t>(Bytes("ALLFILES.DAT").size()), (int64_t{LinkOf(records[11])} + 1) * kSection);
+         ASSERT_EQ(truncate(file->dataFile.path.c_str(), int64_t{LinkOf(records[11])} * kSection + kSection / 2), 0);
+       }, 11},
+      {"a data file cut short before its last record", [this] {
+         ASSERT_EQ(truncate(file->dataFile.path.c_str(), int64_t{records[11]} * kSection), 0);
+       }, 11},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -183,7 +238,9 @@ TEST_F(RepairTest, EachKindOfDamageIsMendedKeepingEveryReadableRecord) {
     Close();
     ASSERT_TRUE(IsamStatus.ok);
     const std::vector<uint8_t> damagedIndex = Bytes("ALLFILES.IX");
+    const size_t damagedDataSize = Bytes("ALLFILES.DAT").size();
     RepairRun run = RunRepair(base());
+    EXPECT_LE(Bytes("ALLFILES.DAT").size(), damagedDataSize);  // nothing added that was not there
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::map<int32_t, std::vector<uint8_t>> after;
     EXPECT_EQ(CheckAfter(after), std::vector<std::string>{}) << run.output;

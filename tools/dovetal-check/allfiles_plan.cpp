@@ -1,5 +1,6 @@
 #include "allfiles_plan.h"
 
+#include <algorithm>
 #include <set>
 
 #include "filedb/file_keys.h"
@@ -37,12 +38,22 @@ std::string HexLines(const std::vector<uint8_t>& bytes) {
 isam::RepairPlan PlanFromRecords(isam::IsamFile& file, std::vector<SalvagedRecord>& salvaged) {
   isam::RepairPlan plan;
   plan.keyEntries.resize(static_cast<size_t>(file.keyCount) + 1);
-  const isam::DataState chainOnly = isam::ReadDataState(file);
+  const isam::DataState chainOnly = isam::ReadDataState(file, isam::RecordRange::wholeFile);
   isam::DataState data = chainOnly;
   std::vector<isam::KeyState> keys;
   for (int keyNumber = 1; keyNumber <= file.keyCount; ++keyNumber) keys.push_back(isam::ReadKeyState(file, keyNumber));
+  // The sections' links are judged against allocCount: while the walks run it
+  // counts every record the file holds, so a short one hides no live record.
+  const int32_t allocated = file.keys[0].allocCount;
+  file.keys[0].allocCount = std::max(allocated, data.recordLimit);
   std::vector<int32_t> kept;
   for (int32_t record : ReferredRecords(keys)) {
+    // A record allocCount counts that the data file, cut short, no longer
+    // holds: reported with no bytes, as nothing of it can be read.
+    if (record > data.recordLimit && record <= allocated) {
+      salvaged.push_back({record, "data file: record " + std::to_string(record) + " lies beyond the end of the data file (cut short)", {}});
+      continue;
+    }
     // A number outside the file, a deleted record or a section already in
     // use: an entry that refers to no record of its own.
     if (record < 1 || record > data.recordLimit || data.places[record] != isam::PagePlace::unseen) continue;
@@ -65,6 +76,7 @@ isam::RepairPlan PlanFromRecords(isam::IsamFile& file, std::vector<SalvagedRecor
     data = chainOnly;
     for (int32_t live : kept) isam::WalkRecordSections(file, live, data, nullptr);
   }
+  file.keys[0].allocCount = allocated;
   for (int32_t record = 1; record <= data.recordLimit; ++record)
     if (data.places[record] != isam::PagePlace::tree) plan.deletedRecords.push_back(record);
   return plan;

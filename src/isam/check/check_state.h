@@ -27,13 +27,16 @@ KeyState ReadKeyState(IsamFile& file, int keyNumber);
 
 // The data file: the records its deleted-record chain holds (freeChain) as
 // far as the chain can be followed, and the chain's findings. Section walks
-// mark the sections of live records (tree).
+// mark the sections of live records (tree). The records examined are
+// 1..allocCount cut to the file, or with `wholeFile` every record the file
+// holds: the repair keeps a live record that lies beyond a short allocCount.
+enum class RecordRange { allocated, wholeFile };
 struct DataState {
-  int32_t recordLimit = 0;          // allocCount, cut to the data file
+  int32_t recordLimit = 0;          // the last record examined
   std::vector<PagePlace> places;    // by record number 0..recordLimit
   std::vector<std::string> findings;
 };
-DataState ReadDataState(IsamFile& file);
+DataState ReadDataState(IsamFile& file, RecordRange range = RecordRange::allocated);
 
 // Walks the section chain of the live record `record`, marking its sections
 // in `state`; the bytes the chain holds, as far as it can be read, are

@@ -67,9 +67,10 @@ void WalkChain(IsamFile& file, int keyNumber, const ChainWalk& walk, std::vector
 }
 
 // Slots the file can hold beyond slot 0, and the finding when allocCount
-// claims more.
+// claims more; with `toFileEnd` every slot the file holds, also beyond a
+// smaller allocCount.
 int32_t SlotLimit(EngineFile& chainFile, int64_t slotSize, int32_t allocCount, const std::string& slotName,
-                  std::vector<std::string>& texts) {
+                  std::vector<std::string>& texts, bool toFileEnd = false) {
   int64_t size = 0;
   FileSeekEnd(chainFile, size);
   if (!IsamStatus.ok) {
@@ -84,7 +85,7 @@ int32_t SlotLimit(EngineFile& chainFile, int64_t slotSize, int32_t allocCount, c
                     " " + slotName + "s");
     return static_cast<int32_t>(allocCount < 0 ? 0 : inFile);
   }
-  return allocCount;
+  return toFileEnd ? static_cast<int32_t>(inFile) : allocCount;
 }
 
 // Reports runs of pages that are neither in the tree nor on the free chain.
@@ -162,11 +163,11 @@ KeyState ReadKeyState(IsamFile& file, int keyNumber) {
   return state;
 }
 
-DataState ReadDataState(IsamFile& file) {
+DataState ReadDataState(IsamFile& file, RecordRange range) {
   const KeyDescriptor& data = file.keys[0];
   DataState state;
   std::vector<std::string> texts;
-  state.recordLimit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts);
+  state.recordLimit = SlotLimit(file.dataFile, data.pageLength, data.allocCount, "record", texts, range == RecordRange::wholeFile);
   state.places.assign(static_cast<size_t>(state.recordLimit) + 1, PagePlace::unseen);
   WalkChain(file, 0, {file.dataFile, data.freeHead, data.freeCount, state.recordLimit, "record"}, state.places, texts);
   for (const std::string& text : texts) state.findings.push_back("data file: " + text);

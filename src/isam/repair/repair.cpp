@@ -106,7 +106,7 @@ std::vector<int32_t> RecordsOnChain(const DataState& state) {
 RepairPlan PlanFromEntries(IsamFile& file) {
   RepairPlan plan;
   plan.keyEntries.resize(static_cast<size_t>(file.keyCount) + 1);
-  DataState data = ReadDataState(file);
+  DataState data = ReadDataState(file, RecordRange::wholeFile);
   std::vector<KeyState> keys;
   std::set<int32_t> live;
   for (int keyNumber = 1; keyNumber <= file.keyCount; ++keyNumber) {
@@ -127,7 +127,7 @@ std::vector<std::string> RepairDatabase(IsamFile& file, const RepairPlan& plan) 
   std::vector<std::string> report;
   ResetStatus();
   bool writing = false;
-  DataState data = ReadDataState(file);
+  DataState data = ReadDataState(file, RecordRange::wholeFile);
   std::vector<int32_t> deleted = plan.deletedRecords;
   std::sort(deleted.begin(), deleted.end());
   if (!data.findings.empty() || file.keys[0].allocCount != data.recordLimit || RecordsOnChain(data) != deleted) {

@@ -15,8 +15,8 @@
 namespace isam {
 
 struct RepairPlan {
-  // Every record of 1..allocCount (cut to the file) that holds no live
-  // record's section: the deleted-record chain afterwards.
+  // Every record the data file holds (also beyond a short allocCount) that
+  // holds no live record's section: the deleted-record chain afterwards.
   std::vector<int32_t> deletedRecords;
   // By key number (entry 0 unused): the entries each tree holds afterwards.
   std::vector<std::vector<KeyEntry>> keyEntries;
