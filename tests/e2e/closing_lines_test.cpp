@@ -69,7 +69,7 @@ TEST(EndToEnd, FatalReportShowsTheErrorWindowThenTheNoteOnTheNormalTerminal) {
   int exitCode = -1;
   ASSERT_TRUE(support::WaitForExit(terminal, exitCode));
   EXPECT_EQ(exitCode, 0);
-  // After the spec'd note: the message, its reason and the log's full path,
+  // After the fixed note: the message, its reason and the log's full path,
   // in the working directory the program was started from.
   EXPECT_EQ(support::CapturePane(terminal), "\nSee DOVETAL.ERR for error message!\n\n"
                                             "Error opening: " + home.path + "MAKEWILD.DAT\n"
