@@ -18,6 +18,7 @@ namespace {
 enum class OpenKind { kExisting, kToPatch, kCreate, kReplacement };
 
 constexpr unsigned kPrivateMode = 0600;  // a replacement's mode until it gets the current file's
+constexpr unsigned kNewFileMode = 0644;  // a new host file, less the umask
 
 bool Open(RecordFile& file, std::string hostPath, size_t recordSize, OpenKind kind) {
   file = RecordFile{std::move(hostPath), recordSize, -1};
@@ -26,7 +27,7 @@ bool Open(RecordFile& file, std::string hostPath, size_t recordSize, OpenKind ki
   switch (kind) {
     case OpenKind::kExisting: error = platform::OsOpen(file.hostPath, false, handle); break;
     case OpenKind::kToPatch: error = platform::OsOpenNoLink(file.hostPath, handle); break;
-    case OpenKind::kCreate: error = platform::OsCreate(file.hostPath, handle); break;
+    case OpenKind::kCreate: error = platform::OsCreateNew(file.hostPath, kNewFileMode, handle); break;
     case OpenKind::kReplacement:
       error = platform::OsRemoveLeftover(file.hostPath);
       if (error == 0) error = platform::OsCreateNew(file.hostPath, kPrivateMode, handle);

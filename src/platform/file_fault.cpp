@@ -1,6 +1,7 @@
 #include "platform/file_fault.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,10 +31,22 @@ struct ProgramHooks {
   long killAt = 0;  // 0: never
 };
 
+// The trace is appended to, never followed through a link, and kept only
+// when it is a plain file of this user: a test names it, but nobody else can
+// make the program write elsewhere through it.
+int OpenTrace(const char* path) {
+  const int handle = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat info;
+  if (handle >= 0 && (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
+    ::close(handle);
+    return -1;
+  }
+  return handle;
+}
+
 ProgramHooks ReadProgramHooks() {
   ProgramHooks hooks;
-  if (const char* trace = std::getenv("DOVETAL_TEST_FILE_TRACE"))
-    hooks.traceHandle = ::open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (const char* trace = std::getenv("DOVETAL_TEST_FILE_TRACE")) hooks.traceHandle = OpenTrace(trace);
   if (const char* killAt = std::getenv("DOVETAL_TEST_KILL_AT")) hooks.killAt = std::strtol(killAt, nullptr, 10);
   return hooks;
 }

@@ -66,10 +66,6 @@ int OpenNative(std::string_view hostPath, int flags, int& handle, mode_t mode = 
 
 }  // namespace
 
-int OsCreate(std::string_view hostPath, int& handle) {
-  return OpenNative(hostPath, O_RDWR | O_CREAT | O_TRUNC, handle);
-}
-
 int OsOpen(std::string_view hostPath, bool readOnly, int& handle) {
   return OpenNative(hostPath, readOnly ? O_RDONLY : O_RDWR, handle);
 }

@@ -18,7 +18,6 @@
 
 namespace platform {
 
-int OsCreate(std::string_view hostPath, int& handle);  // create or truncate, read/write
 int OsOpen(std::string_view hostPath, bool readOnly, int& handle);
 // For files the program writes into: never through a symbolic link in the
 // last component of the path. OsCreateNew makes a file that must not exist

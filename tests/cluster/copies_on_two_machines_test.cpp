@@ -18,7 +18,7 @@ class CopiesOnTwoMachinesTest : public TwoMachinesTest {};
 std::vector<uint8_t> CopyOf(const std::string& from, const std::string& to) {
   int fromHandle = -1, toHandle = -1;
   EXPECT_EQ(platform::OsOpen(from, true, fromHandle), 0);
-  EXPECT_EQ(platform::OsCreate(to, toHandle), 0);
+  EXPECT_EQ(platform::OsCreateNew(to, 0600, toHandle), 0);
   int64_t copied = 0;
   bool noRoom = false;
   EXPECT_EQ(platform::OsCopyFileData(fromHandle, toHandle, copied, noRoom, nullptr), 0);

@@ -72,7 +72,6 @@ TEST(OsFile, EveryOpenKeepsOnlyARegularFile) {
       [](const std::string& path, int& handle) { return OsOpen(path, true, handle); },
       [](const std::string& path, int& handle) { return OsOpen(path, false, handle); },
       [](const std::string& path, int& handle) { return OsOpenNoLink(path, handle); },
-      [](const std::string& path, int& handle) { return OsCreate(path, handle); },
   };
   alarm(10);  // an open that waits fails the test instead of hanging it
   for (const auto& thing : things) {
@@ -120,7 +119,7 @@ TEST(OsFile, FullDiskMovesFewerBytesWithoutAnError) {
 TEST(OsFile, TransfersAndTheFaultHook) {
   support::TempDir dir;
   int handle = -1;
-  ASSERT_EQ(OsCreate(dir.path + "a.dat", handle), 0);
+  ASSERT_EQ(OsCreateNew(dir.path + "a.dat", 0600, handle), 0);
   size_t moved = 0;
   ASSERT_EQ(OsWrite(handle, 4, "abcd", 4, moved), 0);
   EXPECT_EQ(moved, 4u);

@@ -2,6 +2,8 @@
 // the checker finds sound with every readable live record as it was; a sound
 // database left untouched; a repair killed part-way and run again.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,6 +333,31 @@ TEST_F(RepairTest, EarlierCopiesAreNotOverwritten) {
   EXPECT_NE(run.output.find("a copy from an earlier repair is there"), std::string::npos) << run.output;
   EXPECT_EQ(Bytes("ALLFILES.IX.before-repair"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(Bytes("ALLFILES.DAT")[isam::kModificationFlagOffset], 1);
+}
+
+// The repair's note beside the database is in a directory the nodes may
+// write: a link planted at its name is replaced, not written through; one at
+// the name it is first written under stops the repair before it writes.
+TEST_F(RepairTest, LinksAtTheNotesNamesAreNotFollowed) {
+  support::TempDir elsewhere;
+  const std::vector<uint8_t> victim = {'k', 'e', 'e', 'p'};
+  support::WriteFileBytes(elsewhere.path + "victim", victim);
+  Patch("ALLFILES.DAT", isam::kModificationFlagOffset, {1});
+  const std::vector<uint8_t> damaged = Bytes("ALLFILES.DAT");
+  std::filesystem::create_symlink(elsewhere.path + "victim", dir.path + "ALLFILES.repair-running.new");
+  RepairRun refused = RunRepair(base());
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
+  EXPECT_NE(refused.output.find("cannot write " + dir.path + "ALLFILES.repair-running.new"), std::string::npos)
+      << refused.output;
+  EXPECT_EQ(Bytes("ALLFILES.DAT"), damaged);
+  std::filesystem::remove(dir.path + "ALLFILES.repair-running.new");
+  std::filesystem::create_symlink(elsewhere.path + "victim", dir.path + "ALLFILES.repair-running");
+  RepairRun run = RunRepair(base());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(support::ReadFileBytes(elsewhere.path + "victim"), victim);
+  std::map<int32_t, std::vector<uint8_t>> after;
+  EXPECT_EQ(CheckAfter(after), std::vector<std::string>{});
+  EXPECT_EQ(after, live);
 }
 
 // The copies have the owner, group and mode of the files they copy, so

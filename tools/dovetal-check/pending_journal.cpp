@@ -24,7 +24,7 @@ std::string CopyWhole(const std::string& from, const std::string& to) {
   int fromHandle = -1, toHandle = -1;
   if (int fault = platform::OsOpen(from, true, fromHandle))
     return fault == platform::kDosNotRegularFile ? platform::NotRegularFileText(from) : "DOS error " + std::to_string(fault);
-  int fault = platform::OsCreate(to, toHandle);
+  int fault = platform::OsCreateNew(to, 0600, toHandle);
   int64_t copied = 0;
   bool noRoom = false;
   if (fault == 0) {

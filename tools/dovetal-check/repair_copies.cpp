@@ -43,15 +43,22 @@ std::string ReadNote(const std::string& note) {
   return std::string(text, got);
 }
 
-// The note's text, forced to disk with its directory entry.
+// The note's text, forced to disk with its directory entry. It is made new
+// beside the note (never through a link or over anything but a plain file
+// an earlier repair left) and renamed over it, so the note always holds a
+// whole text and nothing at its name can steer the write.
 std::string WriteNote(const std::string& note, const char* text, const std::string& directory) {
+  const std::string newNote = note + ".new";
   int handle = -1;
-  if (int fault = platform::OsCreate(note, handle)) return "cannot write " + note + ": " + DosText(fault);
+  int fault = platform::OsRemoveLeftover(newNote);
+  if (fault == 0) fault = platform::OsCreateNew(newNote, 0600, handle);
+  if (fault != 0) return "cannot write " + newNote + ": " + DosText(fault);
   size_t written = 0;
   const std::string line = text;
-  int fault = platform::OsWrite(handle, 0, line.data(), line.size(), written);
+  fault = platform::OsWrite(handle, 0, line.data(), line.size(), written);
   if (fault == 0) fault = platform::OsCommit(handle);
   platform::OsClose(handle);
+  if (fault == 0) fault = platform::OsRename(newNote, note);
   if (fault == 0) fault = platform::OsCommitDirectory(directory);
   return fault == 0 ? "" : "cannot write " + note + ": " + DosText(fault);
 }
