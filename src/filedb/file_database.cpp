@@ -43,15 +43,14 @@ std::string OpenFailureReason(const std::string& name) {
 // Anything else is a database in parts, refused by a fatal report.
 bool DataFileThere(const std::string& name) {
   if (std::string file = NotRegularDatabaseFile(name); !file.empty()) platform::ReportNotRegularFile(file);
-  const isam::DatabaseNameParts parts = isam::SplitDatabaseName(name);
-  const std::string dataFile = isam::MakeFileName(parts.dataPart, "DAT");
+  const std::array<std::string, 3> files = isam::DatabaseFileNames(name);
+  const std::string& dataFile = files[0];
   if (platform::FileExists(dataFile)) return true;
   if (platform::PathEntryExists(dataFile))
     platform::ReportError("ALLFILES.DAT is there but is not a file: the file database is not created over it", true,
                           "Reason: a symbolic link that leads nowhere, a directory or a device (" +
                               platform::ShownPath(dataFile) + ")");
-  const std::pair<std::string, const char*> others[] = {{isam::MakeFileName(parts.indexPart, "IX"), "ALLFILES.IX"},
-                                                        {isam::MakeFileName(parts.dataPart, "DIA"), "ALLFILES.DIA"}};
+  const std::pair<std::string, const char*> others[] = {{files[1], "ALLFILES.IX"}, {files[2], "ALLFILES.DIA"}};
   for (const auto& [path, shownName] : others)
     if (platform::PathEntryExists(path))
       platform::ReportError(std::string("ALLFILES.DAT is missing but ") + shownName +
