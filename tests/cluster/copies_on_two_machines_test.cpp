@@ -18,6 +18,8 @@ class CopiesOnTwoMachinesTest : public TwoMachinesTest {};
 std::vector<uint8_t> CopyOf(const std::string& from, const std::string& to) {
   int fromHandle = -1, toHandle = -1;
   EXPECT_EQ(platform::OsOpen(from, true, fromHandle), 0);
+  // A copy is always a new file, as a run's copies are.
+  EXPECT_EQ(platform::OsRemoveLeftover(to), 0);
   EXPECT_EQ(platform::OsCreateNew(to, 0600, toHandle), 0);
   int64_t copied = 0;
   bool noRoom = false;
