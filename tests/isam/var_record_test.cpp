@@ -190,6 +190,37 @@ TEST_F(VarRecordTest, ADamagedChainEndsEveryWalkWithChainCorruptAndChangesNothin
   }
 }
 
+// A chain read once serves the next call on the record, as long as the data
+// file and its allocCount are as they were: a record write through any other
+// call, or a record given back, is seen by the next get.
+TEST_F(VarRecordTest, AChainReadOnceIsUsedAgainOnlyWhileTheDataFileIsUnchanged) {
+  int32_t number = AddVar(900);  // record 1, continuations 4, 3 and 2
+  std::vector<uint8_t> back(1000);
+  auto get = [&] {
+    uint16_t length = static_cast<uint16_t>(back.size());
+    VarRecordGet(file, number, back.data(), length);
+    return length;
+  };
+  ASSERT_EQ(get(), 900);
+  const long before = platform::FileOperationCount();
+  ASSERT_EQ(get(), 900);
+  EXPECT_EQ(platform::FileOperationCount(), before);
+
+  std::vector<uint8_t> section(kLength, 0x5A);
+  section[0] = 1;
+  platform::WriteU16(&section[kLength - 6], 290);
+  platform::WriteI32(&section[kLength - 4], 3);
+  RecordPut(file, 4, section.data(), false);
+  ASSERT_TRUE(IsamStatus.ok);
+  ASSERT_EQ(get(), 900);
+  EXPECT_EQ(back[291], 0x5A);
+
+  RecordGiveBack(file, 4);
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(get(), 0);
+  EXPECT_EQ(IsamStatus.code, kChainCorrupt);
+}
+
 TEST_F(VarRecordTest, TheBufferGrowsToTheSectionLengthOrReportsNoMemory) {
   ASSERT_TRUE(RecordBufferAlloc(100));
   EXPECT_EQ(RecordBufferSize(), 100);
