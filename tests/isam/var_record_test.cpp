@@ -221,6 +221,25 @@ TEST_F(VarRecordTest, AChainReadOnceIsUsedAgainOnlyWhileTheDataFileIsUnchanged) 
   EXPECT_EQ(IsamStatus.code, kChainCorrupt);
 }
 
+// Record 1 with its continuation at 2: a put of two sections appends the new
+// continuation at 3, then writes the first section and the old
+// continuation's link, which follows it on disk, in one call.
+TEST_F(VarRecordTest, APutWritesTheFirstSectionAndTheLinkAfterItInOneCall) {
+  int32_t number = AddVar(292);
+  const long before = platform::FileOperationCount();
+  Put(number, 400);
+  EXPECT_EQ(platform::FileOperationCount() - before, 3);  // the chain's read, two writes
+  std::vector<uint8_t> data = DataFileAfterClose();
+  EXPECT_EQ(Link(Section(data, number)), 3);
+  EXPECT_EQ(platform::ReadI32(Section(data, 2).data()), -1);  // the chain of deleted records ends there
+  std::vector<uint8_t> back(500);
+  uint16_t length = static_cast<uint16_t>(back.size());
+  VarRecordGet(file, number, back.data(), length);
+  back.resize(length);
+  EXPECT_EQ(back, Pattern(400));
+  EXPECT_TRUE(CheckDatabase(*file).empty());
+}
+
 TEST_F(VarRecordTest, TheBufferGrowsToTheSectionLengthOrReportsNoMemory) {
   ASSERT_TRUE(RecordBufferAlloc(100));
   EXPECT_EQ(RecordBufferSize(), 100);

@@ -1,0 +1,51 @@
+#pragma once
+// The writes of a variable-length record's put outside journal mode and
+// change groups, made in runs. Each write is the step of one record call
+// the put is made of (an added section, the first section, an old
+// continuation's link as it is deleted), in the order those calls make
+// them; steps of which each starts where the one before it ended go to the
+// data file in one call, a section added after the one added before it, or
+// the link of the old continuation that follows the first section. Their
+// bookkeeping (the data file's deleted-record chain and allocCount) is done
+// before the first write.
+//
+// A run that fails leaves what the single writes leave when the first step
+// not written whole fails: the steps before it stand, the data file's entry
+// is put back to what it was when that step began, and a step whose bytes
+// partly reached the file counts as its record call counts them (a reused
+// slot's or a link's bytes change the database).
+#include <cstdint>
+#include <vector>
+
+#include "isam/format/isam_file.h"
+
+namespace isam {
+
+// The values of the data file's entry a record call's bookkeeping changes.
+struct RecordEntryState {
+  int32_t freeHead = 0, freeCount = 0, allocCount = 0;
+  uint8_t headerDirty = 0, reusedFreePage = 0;
+};
+
+RecordEntryState EntryStateOf(const IsamFile& file);
+void RestoreEntryState(IsamFile& file, const RecordEntryState& state);
+
+struct SectionStep {
+  enum class Kind : uint8_t { add, put, release } kind = Kind::put;
+  int32_t number = 0;      // the section written
+  uint32_t count = 0;      // bytes from the section's start: L, or 4 for a link
+  size_t at = 0;           // where they are in the plan's bytes
+  RecordEntryState before;  // the entry when the step began
+  RecordEntryState taken;   // an add: the entry once its slot was taken
+};
+
+struct SectionPlan {
+  std::vector<SectionStep> steps;  // in the order of the record calls
+  std::vector<uint8_t> bytes;
+};
+
+// Writes the plan's steps in runs. False with the failure set when a write
+// failed; `stepsWritten` is the number of steps written whole.
+bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, size_t& stepsWritten);
+
+}  // namespace isam
