@@ -222,13 +222,13 @@ TEST_F(VarRecordTest, AChainReadOnceIsUsedAgainOnlyWhileTheDataFileIsUnchanged) 
 }
 
 // Record 1 with its continuation at 2: a put of two sections appends the new
-// continuation at 3, then writes the first section and the old
-// continuation's link, which follows it on disk, in one call.
-TEST_F(VarRecordTest, APutWritesTheFirstSectionAndTheLinkAfterItInOneCall) {
+// continuation at 3, writes the first section and deletes the old
+// continuation; the three lie together and go in one call.
+TEST_F(VarRecordTest, APutWritesTheSectionsAndTheLinkThatLieTogetherInOneCall) {
   int32_t number = AddVar(292);
   const long before = platform::FileOperationCount();
   Put(number, 400);
-  EXPECT_EQ(platform::FileOperationCount() - before, 3);  // the chain's read, two writes
+  EXPECT_EQ(platform::FileOperationCount() - before, 2);  // the chain's read, one write
   std::vector<uint8_t> data = DataFileAfterClose();
   EXPECT_EQ(Link(Section(data, number)), 3);
   EXPECT_EQ(platform::ReadI32(Section(data, 2).data()), -1);  // the chain of deleted records ends there
@@ -238,6 +238,28 @@ TEST_F(VarRecordTest, APutWritesTheFirstSectionAndTheLinkAfterItInOneCall) {
   back.resize(length);
   EXPECT_EQ(back, Pattern(400));
   EXPECT_TRUE(CheckDatabase(*file).empty());
+}
+
+// Record 1 with its continuations at 4, 3 and 2: the delete's four links,
+// made in chain order, lie in records 1 to 4 and go in one call, the bytes
+// between them as they were.
+TEST_F(VarRecordTest, ADeleteWritesTheLinksOfSectionsThatLieTogetherInOneCall) {
+  int32_t number = AddVar(900);
+  std::vector<uint8_t> before = DataFileAfterClose();
+  const long operations = platform::FileOperationCount();
+  VarRecordDelete(file, number);
+  ASSERT_TRUE(IsamStatus.ok);
+  // The chain's read, the modification flag after the open, one write.
+  EXPECT_EQ(platform::FileOperationCount() - operations, 3);
+  EXPECT_EQ(file->keys[0].freeHead, 2);
+  std::vector<uint8_t> after = DataFileAfterClose();
+  const std::map<int32_t, int32_t> links = {{1, -1}, {4, 1}, {3, 4}, {2, 3}};
+  for (const auto& [section, link] : links) {
+    SCOPED_TRACE(section);
+    std::vector<uint8_t> was = Section(before, section), is = Section(after, section);
+    EXPECT_EQ(platform::ReadI32(is.data()), link);
+    EXPECT_TRUE(std::equal(was.begin() + 4, was.end(), is.begin() + 4));
+  }
 }
 
 TEST_F(VarRecordTest, TheBufferGrowsToTheSectionLengthOrReportsNoMemory) {

@@ -1,5 +1,8 @@
 #include "isam/records/section_runs.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "isam/calls/call_protocol.h"
 #include "isam/format/engine_file.h"
 #include "isam/format/status.h"
@@ -31,6 +34,36 @@ void FailAt(IsamFile& file, const SectionStep& failed, bool began, bool partly) 
   NoteFailedChange(file);
 }
 
+// The step of the run first..last that writes section `number`.
+const SectionStep* StepAt(const SectionPlan& plan, size_t first, size_t last, int32_t number) {
+  for (size_t i = first; i < last; ++i)
+    if (plan.steps[i].number == number) return &plan.steps[i];
+  return nullptr;
+}
+
+// The bytes of section `number` as this call read them, or none.
+const uint8_t* KnownSection(const ChainImage& chain, int32_t number) {
+  for (size_t i = 0; i < chain.numbers.size(); ++i)
+    if (chain.numbers[i] == number) return chain.Section(i);
+  return nullptr;
+}
+
+// Whether steps first..last - 1 make one run over sections low..high: each
+// writes another of them, and every section but the highest is written
+// whole or was read by this call, whose bytes then fill what lies between a
+// link and the next section.
+bool MakeARun(const IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t first, size_t last,
+              int32_t low, int32_t high) {
+  if (static_cast<size_t>(high - low) + 1 != last - first) return false;
+  const uint32_t recordLength = static_cast<uint32_t>(file.keys[0].pageLength);
+  for (int32_t number = low; number <= high; ++number) {
+    const SectionStep* step = StepAt(plan, first, last, number);
+    if (step == nullptr) return false;
+    if (number < high && step->count < recordLength && KnownSection(chain, number) == nullptr) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 RecordEntryState EntryStateOf(const IsamFile& file) {
@@ -47,8 +80,10 @@ void RestoreEntryState(IsamFile& file, const RecordEntryState& state) {
   entry.reusedFreePage = state.reusedFreePage;
 }
 
-bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, size_t& stepsWritten) {
+bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t& stepsWritten) {
   const std::vector<SectionStep>& steps = plan.steps;
+  const int64_t recordLength = file.keys[0].pageLength;
+  std::vector<uint8_t> run;
   for (stepsWritten = 0; stepsWritten < steps.size();) {
     const size_t first = stepsWritten;
     // An add or a delete starts as its record call does: the modification
@@ -60,22 +95,50 @@ bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, size_t& stepsWrit
         return false;
       }
     }
-    const int64_t start = StepOffset(file, steps[first]);
-    int64_t end = start + steps[first].count;
+    // The longest run from this step on, in the calls' order.
     size_t last = first + 1;
-    while (last < steps.size() && StepOffset(file, steps[last]) == end &&
-           (steps[last].kind == SectionStep::Kind::put || file.modified))
-      end += steps[last++].count;
-    // The plan's bytes lie in step order, so a run's bytes lie together.
-    FileWriteAt(file.dataFile, start, static_cast<uint32_t>(end - start), plan.bytes.data() + steps[first].at);
+    int32_t low = steps[first].number, high = low;
+    int32_t lowest = low, highest = high;
+    for (size_t next = first + 1; next < steps.size(); ++next) {
+      if (steps[next].kind != SectionStep::Kind::put && !file.modified) break;
+      lowest = std::min(lowest, steps[next].number);
+      highest = std::max(highest, steps[next].number);
+      if (static_cast<size_t>(highest - lowest) >= steps.size() - first) break;
+      if (MakeARun(file, plan, chain, first, next + 1, lowest, highest)) {
+        last = next + 1;
+        low = lowest;
+        high = highest;
+      }
+    }
+    const int64_t start = low * recordLength;
+    const uint32_t count = static_cast<uint32_t>((high - low) * recordLength) + StepAt(plan, first, last, high)->count;
+    const uint8_t* bytes = plan.bytes.data() + steps[first].at;
+    if (last > first + 1) {
+      run.resize(count);
+      for (int32_t number = low; number <= high; ++number) {
+        const SectionStep& step = *StepAt(plan, first, last, number);
+        uint8_t* section = run.data() + (number - low) * recordLength;
+        if (step.count < recordLength && number < high)
+          std::memcpy(section, KnownSection(chain, number), static_cast<size_t>(recordLength));
+        std::memcpy(section, plan.bytes.data() + step.at, step.count);
+      }
+      bytes = run.data();
+    }
+    FileWriteAt(file.dataFile, start, count, bytes);
     if (IsamStatus.ok) {
       stepsWritten = last;
       continue;
     }
+    // The steps done are those, in the calls' order, whose bytes all reached
+    // the file; a later step's bytes that reached it changed the database.
     const int64_t reached = PartlyWritten(file.dataFile, start) ? file.dataFile.position : start;
     size_t failed = first;
     while (StepOffset(file, steps[failed]) + steps[failed].count <= reached) ++failed;
+    bool laterReached = false;
+    for (size_t later = failed + 1; later < last; ++later)
+      laterReached = laterReached || StepOffset(file, steps[later]) < reached;
     stepsWritten = failed;
+    if (laterReached) file.changedInCall = true;
     FailAt(file, steps[failed], true, reached > StepOffset(file, steps[failed]));
     return false;
   }

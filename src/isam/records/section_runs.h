@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "isam/format/isam_file.h"
+#include "isam/records/chain_image.h"
 
 namespace isam {
 
@@ -44,8 +45,9 @@ struct SectionPlan {
   std::vector<uint8_t> bytes;
 };
 
-// Writes the plan's steps in runs. False with the failure set when a write
-// failed; `stepsWritten` is the number of steps written whole.
-bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, size_t& stepsWritten);
+// Writes the plan's steps in runs; `chain` is the record's chain as the call
+// read it. False with the failure set when a write failed; `stepsWritten`
+// is the number of steps, in their order, written whole.
+bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t& stepsWritten);
 
 }  // namespace isam

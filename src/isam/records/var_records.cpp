@@ -216,6 +216,34 @@ bool Planned(const SectionPlan& plan, int32_t number) {
   return false;
 }
 
+// The deletes of the chain's sections from `from` on, in chain order: each
+// section's link takes the chain of deleted records' head, and the section
+// becomes the head.
+void PlanDeletes(IsamFile& file, SectionPlan& plan, size_t from) {
+  KeyDescriptor& entry = file.keys[0];
+  for (size_t i = from; i < chainImage.numbers.size(); ++i) {
+    const int32_t number = chainImage.numbers[i];
+    plan.steps.push_back({SectionStep::Kind::release, number, 4, plan.bytes.size(), EntryStateOf(file), {}});
+    plan.bytes.resize(plan.bytes.size() + 4);
+    platform::WriteI32(plan.bytes.data() + plan.bytes.size() - 4, entry.freeHead);
+    entry.headerDirty = 1;
+    entry.freeHead = number;
+    ++entry.freeCount;
+  }
+}
+
+// Writes a planned put or delete and ends its call. A failure after a step
+// was made leaves the record half changed, as when a later record call of
+// the operation fails: the database is marked as a failed change.
+void WritePlan(IsamFile& file, const SectionPlan& plan) {
+  size_t written = 0;
+  if (!WriteSectionRuns(file, plan, chainImage, written) && written > 0) {
+    file.changedInCall = true;
+    NoteFailedChange(file);
+  }
+  LeaveCall(&file);
+}
+
 // A put outside journal mode and change groups as one record call whose
 // writes go in runs (section_runs.h): the slots of the new continuations are
 // taken and the old ones given back in memory first, each as its record call
@@ -260,23 +288,23 @@ bool PutInRuns(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint1
   }
   plan.steps.push_back({SectionStep::Kind::put, recordNumber, recordLength, plan.bytes.size(), EntryStateOf(file), {}});
   PlanSection(file, plan, true, bytes, length, next);
-  KeyDescriptor& entry = file.keys[0];
-  for (size_t i = 1; i < chainImage.numbers.size(); ++i) {
-    const int32_t number = chainImage.numbers[i];
-    plan.steps.push_back({SectionStep::Kind::release, number, 4, plan.bytes.size(), EntryStateOf(file), {}});
-    plan.bytes.resize(plan.bytes.size() + 4);
-    platform::WriteI32(plan.bytes.data() + plan.bytes.size() - 4, entry.freeHead);
-    entry.headerDirty = 1;
-    entry.freeHead = number;
-    ++entry.freeCount;
+  PlanDeletes(file, plan, 1);
+  WritePlan(file, plan);
+  return true;
+}
+
+// A delete outside journal mode and change groups the same way: every
+// section's link as its record call writes it, in runs.
+bool DeleteInRuns(IsamFile& file) {
+  if (file.keys[0].freeCount > INT32_MAX - static_cast<int32_t>(chainImage.numbers.size())) return false;
+  EnterCall(&file, kClassRecordChange);
+  if (IsamStatus.ok) {
+    SectionPlan plan;
+    PlanDeletes(file, plan, 0);
+    WritePlan(file, plan);
+  } else {
+    LeaveCall(&file);
   }
-  size_t written = 0;
-  if (!WriteSectionRuns(file, plan, written) && written > 0) {
-    // As a put whose earlier record calls changed sections.
-    file.changedInCall = true;
-    NoteFailedChange(file);
-  }
-  LeaveCall(&file);
   return true;
 }
 
@@ -357,6 +385,7 @@ void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   if (!Usable(file) || !EnsureBuffer(*file)) return;
   if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
   if (!ReadChainImage(*file, recordNumber, ChainCheck::wholeRecord, chainImage)) return;
+  if (!file->journalMode && !InChangeGroup(*file) && DeleteInRuns(*file)) return;
   SectionRollback rollback{*file, {}, false};
   if (!StartSectionRollback(rollback, static_cast<uint32_t>(chainImage.numbers.size()))) return;
   if (InChangeGroup(*file)) CoverChain(*file, chainImage, 0);
