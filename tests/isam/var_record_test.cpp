@@ -1,5 +1,8 @@
 // Variable-length records: section layouts on disk, puts over longer and
 // shorter records, gets into a smaller room, and damaged chains.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <numeric>
 
 #include "engine_fixture.h"
@@ -222,13 +225,14 @@ TEST_F(VarRecordTest, AChainReadOnceIsUsedAgainOnlyWhileTheDataFileIsUnchanged) 
 }
 
 // Record 1 with its continuation at 2: a put of two sections appends the new
-// continuation at 3, writes the first section and deletes the old
-// continuation; the three lie together and go in one call.
-TEST_F(VarRecordTest, APutWritesTheSectionsAndTheLinkThatLieTogetherInOneCall) {
+// continuation at 3, alone, for it is made before the first section changes;
+// then the first section and the old continuation's link, which follows it
+// on disk, go in one call.
+TEST_F(VarRecordTest, APutWritesTheFirstSectionAndTheLinkAfterItInOneCall) {
   int32_t number = AddVar(292);
   const long before = platform::FileOperationCount();
   Put(number, 400);
-  EXPECT_EQ(platform::FileOperationCount() - before, 2);  // the chain's read, one write
+  EXPECT_EQ(platform::FileOperationCount() - before, 3);  // the chain's read, two writes
   std::vector<uint8_t> data = DataFileAfterClose();
   EXPECT_EQ(Link(Section(data, number)), 3);
   EXPECT_EQ(platform::ReadI32(Section(data, 2).data()), -1);  // the chain of deleted records ends there
@@ -260,6 +264,41 @@ TEST_F(VarRecordTest, ADeleteWritesTheLinksOfSectionsThatLieTogetherInOneCall) {
     EXPECT_EQ(platform::ReadI32(is.data()), link);
     EXPECT_TRUE(std::equal(was.begin() + 4, was.end(), is.begin() + 4));
   }
+}
+
+// A put appends its three continuations at 2, 3 and 4 in one write, which
+// the file size limit cuts in the second: the first stays added, the second
+// and third are given back, record 1 is as it was, and the database, which
+// the put changed, is refused by the next open.
+TEST_F(VarRecordTest, ARunCutShortLeavesWhatTheSingleWritesWouldHaveLeft) {
+  int32_t number = AddVar(100);
+  const std::vector<uint8_t> before = Pattern(100);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit cut{static_cast<rlim_t>(3 * kLength + 100), limit.rlim_max};
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  std::vector<uint8_t> longer = Pattern(291 + 2 * 290 + 1);
+  VarRecordPut(file, number, longer.data(), static_cast<uint16_t>(longer.size()));
+  const IsamStatusRecord outcome = IsamStatus;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(outcome.code, kShortWrite);
+  EXPECT_EQ(file->keys[0].allocCount, 2);
+  EXPECT_EQ(file->keys[0].freeCount, 0);
+
+  IsamClose(file);
+  IsamOpen(file, Name(), false, false, false, false);
+  EXPECT_EQ(IsamStatus.code, kDatabaseNotUsable);
+  std::vector<uint8_t> data = Bytes("DB.DAT");
+  data[kModificationFlagOffset] = 0;
+  support::WriteFileBytes(dir.path + "DB.DAT", data);
+  Open();
+  std::vector<uint8_t> back(1000);
+  uint16_t length = static_cast<uint16_t>(back.size());
+  VarRecordGet(file, number, back.data(), length);
+  back.resize(length);
+  EXPECT_EQ(back, before);
 }
 
 TEST_F(VarRecordTest, TheBufferGrowsToTheSectionLengthOrReportsNoMemory) {

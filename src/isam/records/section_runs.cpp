@@ -49,9 +49,15 @@ const uint8_t* KnownSection(const ChainImage& chain, int32_t number) {
 }
 
 // Whether steps first..last - 1 make one run over sections low..high: each
-// writes another of them, and every section but the highest is written
-// whole or was read by this call, whose bytes then fill what lies between a
-// link and the next section.
+// writes another of them, every section but the highest is written whole or
+// was read by this call (its bytes then fill what lies between a link and
+// the next section), and the run's bytes, which reach the file lowest
+// first, keep the calls' order where it matters: an added section or the
+// first section lies above every step made before it, and a deleted
+// section's link above the step that left it reached by no record (the
+// first section's put, the first section's own delete). So a run cut short
+// leaves the steps made before its cut, and beyond them only links in
+// sections no record and no chain reaches.
 bool MakeARun(const IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t first, size_t last,
               int32_t low, int32_t high) {
   if (static_cast<size_t>(high - low) + 1 != last - first) return false;
@@ -60,6 +66,16 @@ bool MakeARun(const IsamFile& file, const SectionPlan& plan, const ChainImage& c
     const SectionStep* step = StepAt(plan, first, last, number);
     if (step == nullptr) return false;
     if (number < high && step->count < recordLength && KnownSection(chain, number) == nullptr) return false;
+  }
+  const size_t unlinks = plan.unlinks;
+  for (size_t i = first; i < last; ++i) {
+    const SectionStep& step = plan.steps[i];
+    if (step.kind == SectionStep::Kind::release) {
+      if (unlinks >= first && unlinks != i && plan.steps[unlinks].number > step.number) return false;
+      continue;
+    }
+    for (size_t earlier = first; earlier < i; ++earlier)
+      if (plan.steps[earlier].number > step.number) return false;
   }
   return true;
 }

@@ -3,17 +3,19 @@
 // change groups, made in runs. Each write is the step of one record call
 // the put is made of (an added section, the first section, an old
 // continuation's link as it is deleted), in the order those calls make
-// them; steps of which each starts where the one before it ended go to the
-// data file in one call, a section added after the one added before it, or
-// the link of the old continuation that follows the first section. Their
-// bookkeeping (the data file's deleted-record chain and allocCount) is done
-// before the first write.
+// them; a series of them that writes sections lying together on disk goes
+// to the data file in one call (section_runs.cpp says which series may),
+// the bytes between a link and the next section as the call read them.
+// Their bookkeeping (the data file's deleted-record chain and allocCount) is
+// done before the first write.
 //
 // A run that fails leaves what the single writes leave when the first step
 // not written whole fails: the steps before it stand, the data file's entry
 // is put back to what it was when that step began, and a step whose bytes
 // partly reached the file counts as its record call counts them (a reused
-// slot's or a link's bytes change the database).
+// slot's or a link's bytes change the database). A run cut short may have
+// written links of later deletes too, only in sections that no record and
+// no chain reaches by then; they change the database as well.
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +45,9 @@ struct SectionStep {
 struct SectionPlan {
   std::vector<SectionStep> steps;  // in the order of the record calls
   std::vector<uint8_t> bytes;
+  // The step after which the deleted sections are reached by no record: the
+  // first section's put, or in a delete the first section's own.
+  size_t unlinks = 0;
 };
 
 // Writes the plan's steps in runs; `chain` is the record's chain as the call

@@ -286,6 +286,7 @@ bool PutInRuns(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint1
     }
     length = firstRoom;
   }
+  plan.unlinks = plan.steps.size();
   plan.steps.push_back({SectionStep::Kind::put, recordNumber, recordLength, plan.bytes.size(), EntryStateOf(file), {}});
   PlanSection(file, plan, true, bytes, length, next);
   PlanDeletes(file, plan, 1);
