@@ -266,6 +266,37 @@ TEST_F(VarRecordTest, ADeleteWritesTheLinksOfSectionsThatLieTogetherInOneCall) {
   }
 }
 
+// Record 1 (continuations 4, 3, 2) is deleted; record 5 (continuation 6)
+// then takes 2, 3 and 4 for its three new continuations. The delete's links
+// are known, so taking them reads nothing, unless a record call wrote the
+// data file in between: then the links on disk count.
+TEST_F(VarRecordTest, APutTakesTheSlotsADeleteJustGaveBackByTheLinksItWrote) {
+  for (bool writtenBetween : {false, true}) {
+    SCOPED_TRACE(writtenBetween);
+    TearDown();
+    SetUp();
+    int32_t first = AddVar(900), second = AddVar(292);
+    ASSERT_EQ(second, 5);
+    VarRecordDelete(file, first);
+    ASSERT_TRUE(IsamStatus.ok);
+    if (writtenBetween) {
+      std::vector<uint8_t> deleted(kLength, 0);
+      platform::WriteI32(deleted.data(), 4);  // 2 now links to 4, past 3
+      RecordPut(file, 2, deleted.data(), false);
+      ASSERT_TRUE(IsamStatus.ok);
+    }
+    const long before = platform::FileOperationCount();
+    Put(second, 1000);
+    // The chain's read and one write; rewritten, three links read as well,
+    // and 2, 4 and 1 written each alone, 5 and 6 together.
+    EXPECT_EQ(platform::FileOperationCount() - before, writtenBetween ? 8 : 2);
+    // Taken: 2, 3, 4 as written by the delete; 2, 4, 1 as rewritten.
+    EXPECT_EQ(file->keys[0].freeHead, 6);
+    std::vector<uint8_t> data = DataFileAfterClose();
+    EXPECT_EQ(platform::ReadI32(Section(data, 6).data()), writtenBetween ? -1 : 1);
+  }
+}
+
 // A put appends its three continuations at 2, 3 and 4 in one write, which
 // the file size limit cuts in the second: the first stays added, the second
 // and third are given back, record 1 is as it was, and the database, which

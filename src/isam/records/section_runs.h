@@ -48,6 +48,7 @@ struct SectionPlan {
   // The step after which the deleted sections are reached by no record: the
   // first section's put, or in a delete the first section's own.
   size_t unlinks = 0;
+  uint64_t stampBefore = 0;  // the data file's stamp when the plan was made
 };
 
 // Writes the plan's steps in runs; `chain` is the record's chain as the call

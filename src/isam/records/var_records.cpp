@@ -216,6 +216,42 @@ bool Planned(const SectionPlan& plan, int32_t number) {
   return false;
 }
 
+// The links the puts and deletes made in runs wrote into the sections they
+// deleted, by section, while the data file keeps the stamp it had after
+// their writes: the chain of deleted records from its head as it is on
+// disk, so that taking a slot from it reads nothing. Single-user only, as the
+// kept chain image (chain_image.h); at most kMostWrittenLinks, the newest.
+struct WrittenLinks {
+  const IsamFile* file = nullptr;
+  uint64_t stamp = 0;
+  std::vector<std::pair<int32_t, int32_t>> links;  // section, link
+};
+WrittenLinks writtenLinks;
+constexpr size_t kMostWrittenLinks = 64;
+
+const int32_t* WrittenLink(const IsamFile& file, int32_t section) {
+  if (writtenLinks.file != &file || writtenLinks.stamp != file.dataFile.stamp || !IsSingleUser(file)) return nullptr;
+  for (auto link = writtenLinks.links.rbegin(); link != writtenLinks.links.rend(); ++link)
+    if (link->first == section) return &link->second;
+  return nullptr;
+}
+
+// After a plan was written whole: the links it wrote join those still as
+// written.
+void NoteWrittenLinks(const IsamFile& file, const SectionPlan& plan) {
+  if (!IsSingleUser(file)) return;
+  if (writtenLinks.file != &file || writtenLinks.stamp != plan.stampBefore) writtenLinks.links.clear();
+  std::erase_if(writtenLinks.links, [&](const auto& link) { return Planned(plan, link.first); });
+  for (const SectionStep& step : plan.steps)
+    if (step.kind == SectionStep::Kind::release)
+      writtenLinks.links.emplace_back(step.number, platform::ReadI32(plan.bytes.data() + step.at));
+  if (writtenLinks.links.size() > kMostWrittenLinks)
+    writtenLinks.links.erase(writtenLinks.links.begin(),
+                             writtenLinks.links.end() - static_cast<std::ptrdiff_t>(kMostWrittenLinks));
+  writtenLinks.file = &file;
+  writtenLinks.stamp = file.dataFile.stamp;
+}
+
 // The deletes of the chain's sections from `from` on, in chain order: each
 // section's link takes the chain of deleted records' head, and the section
 // becomes the head.
@@ -237,7 +273,9 @@ void PlanDeletes(IsamFile& file, SectionPlan& plan, size_t from) {
 // the operation fails: the database is marked as a failed change.
 void WritePlan(IsamFile& file, const SectionPlan& plan) {
   size_t written = 0;
-  if (!WriteSectionRuns(file, plan, chainImage, written) && written > 0) {
+  if (WriteSectionRuns(file, plan, chainImage, written)) {
+    NoteWrittenLinks(file, plan);
+  } else if (written > 0) {
     file.changedInCall = true;
     NoteFailedChange(file);
   }
@@ -263,13 +301,14 @@ bool PutInRuns(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint1
   const uint32_t recordLength = static_cast<uint32_t>(RecordLengthOf(file));
   const uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
   SectionPlan plan;
+  plan.stampBefore = file.dataFile.stamp;
   int32_t next = 0;
   if (length > firstRoom) {
     const uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
     const uint32_t restLength = length - firstRoom;
     for (uint32_t i = ContinuationsFor(file, restLength); i >= 1; --i) {
       SectionStep step{SectionStep::Kind::add, 0, recordLength, plan.bytes.size(), EntryStateOf(file), {}};
-      step.number = AllocatePageNumber(file, 0);
+      step.number = AllocatePageNumber(file, 0, WrittenLink(file, file.keys[0].freeHead));
       const bool twice = IsamStatus.ok && (step.number == recordNumber || Planned(plan, step.number) ||
                                            std::find(chainImage.numbers.begin(), chainImage.numbers.end(),
                                                      step.number) != chainImage.numbers.end());
@@ -301,6 +340,7 @@ bool DeleteInRuns(IsamFile& file) {
   EnterCall(&file, kClassRecordChange);
   if (IsamStatus.ok) {
     SectionPlan plan;
+    plan.stampBefore = file.dataFile.stamp;
     PlanDeletes(file, plan, 0);
     WritePlan(file, plan);
   } else {
