@@ -1,13 +1,13 @@
 #pragma once
-// The writes of a variable-length record's put outside journal mode and
-// change groups, made in runs. Each write is the step of one record call
-// the put is made of (an added section, the first section, an old
-// continuation's link as it is deleted), in the order those calls make
-// them; a series of them that writes sections lying together on disk goes
-// to the data file in one call (section_runs.cpp says which series may),
-// the bytes between a link and the next section as the call read them.
-// Their bookkeeping (the data file's deleted-record chain and allocCount) is
-// done before the first write.
+// The writes of a variable-length record's put or delete outside journal
+// mode and change groups, made in runs. Each write is the step of one record
+// call the operation is made of (an added section, the first section, a
+// section's link as it is deleted), in the order those calls make them; a
+// series of them that writes sections lying together on disk goes to the
+// data file in one call (section_runs.cpp says which series may), the bytes
+// between a link and the next section as the call read them. Their
+// bookkeeping (the data file's deleted-record chain and allocCount) is done
+// before the first write.
 //
 // A run that fails leaves what the single writes leave when the first step
 // not written whole fails: the steps before it stand, the data file's entry
