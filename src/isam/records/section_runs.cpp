@@ -34,48 +34,37 @@ void FailAt(IsamFile& file, const SectionStep& failed, bool began, bool partly) 
   NoteFailedChange(file);
 }
 
-// The step of the run first..last that writes section `number`.
-const SectionStep* StepAt(const SectionPlan& plan, size_t first, size_t last, int32_t number) {
-  for (size_t i = first; i < last; ++i)
-    if (plan.steps[i].number == number) return &plan.steps[i];
-  return nullptr;
-}
-
-// The bytes of section `number` as this call read them, or none.
-const uint8_t* KnownSection(const ChainImage& chain, int32_t number) {
-  for (size_t i = 0; i < chain.numbers.size(); ++i)
-    if (chain.numbers[i] == number) return chain.Section(i);
-  return nullptr;
-}
-
-// Whether steps first..last - 1 make one run over sections low..high: each
-// writes another of them, every section but the highest is written whole or
-// was read by this call (its bytes then fill what lies between a link and
-// the next section), and the run's bytes, which reach the file lowest
+// Whether steps first..last - 1 make one run over sections low..high, and
+// then which step writes each of them (`bySection`, from low on): each step
+// writes another of the sections, every section but the highest is written
+// whole or its bytes are known (those between a link and the next section
+// are written as they are), and the run's bytes, which reach the file lowest
 // first, keep the calls' order where it matters: an added section or the
 // first section lies above every step made before it, and a deleted
 // section's link above the step that left it reached by no record (the
 // first section's put, the first section's own delete). So a run cut short
 // leaves the steps made before its cut, and beyond them only links in
 // sections no record and no chain reaches.
-bool MakeARun(const IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t first, size_t last,
-              int32_t low, int32_t high) {
+bool MakeARun(const IsamFile& file, const SectionPlan& plan, size_t first, size_t last, int32_t low, int32_t high,
+              std::vector<const SectionStep*>& bySection) {
   if (static_cast<size_t>(high - low) + 1 != last - first) return false;
+  bySection.assign(last - first, nullptr);
   const uint32_t recordLength = static_cast<uint32_t>(file.keys[0].pageLength);
-  for (int32_t number = low; number <= high; ++number) {
-    const SectionStep* step = StepAt(plan, first, last, number);
-    if (step == nullptr) return false;
-    if (number < high && step->count < recordLength && KnownSection(chain, number) == nullptr) return false;
-  }
   const size_t unlinks = plan.unlinks;
+  const bool unlinksInRun = unlinks >= first && unlinks < last;
+  int32_t highestBefore = 0;
   for (size_t i = first; i < last; ++i) {
     const SectionStep& step = plan.steps[i];
+    const SectionStep*& at = bySection[static_cast<size_t>(step.number - low)];
+    if (at != nullptr) return false;
+    at = &step;
+    if (step.number < high && step.count < recordLength && step.known == nullptr) return false;
     if (step.kind == SectionStep::Kind::release) {
-      if (unlinks >= first && unlinks != i && plan.steps[unlinks].number > step.number) return false;
-      continue;
+      if (unlinksInRun && unlinks != i && plan.steps[unlinks].number > step.number) return false;
+    } else if (i > first && highestBefore > step.number) {
+      return false;
     }
-    for (size_t earlier = first; earlier < i; ++earlier)
-      if (plan.steps[earlier].number > step.number) return false;
+    highestBefore = std::max(highestBefore, step.number);
   }
   return true;
 }
@@ -96,10 +85,11 @@ void RestoreEntryState(IsamFile& file, const RecordEntryState& state) {
   entry.reusedFreePage = state.reusedFreePage;
 }
 
-bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t& stepsWritten) {
+bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, size_t& stepsWritten) {
   const std::vector<SectionStep>& steps = plan.steps;
   const int64_t recordLength = file.keys[0].pageLength;
   std::vector<uint8_t> run;
+  std::vector<const SectionStep*> bySection;
   for (stepsWritten = 0; stepsWritten < steps.size();) {
     const size_t first = stepsWritten;
     // An add or a delete starts as its record call does: the modification
@@ -120,22 +110,24 @@ bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, const ChainImage&
       lowest = std::min(lowest, steps[next].number);
       highest = std::max(highest, steps[next].number);
       if (static_cast<size_t>(highest - lowest) >= steps.size() - first) break;
-      if (MakeARun(file, plan, chain, first, next + 1, lowest, highest)) {
+      if (MakeARun(file, plan, first, next + 1, lowest, highest, bySection)) {
         last = next + 1;
         low = lowest;
         high = highest;
       }
     }
     const int64_t start = low * recordLength;
-    const uint32_t count = static_cast<uint32_t>((high - low) * recordLength) + StepAt(plan, first, last, high)->count;
     const uint8_t* bytes = plan.bytes.data() + steps[first].at;
+    uint32_t count = steps[first].count;
     if (last > first + 1) {
+      MakeARun(file, plan, first, last, low, high, bySection);
+      count = static_cast<uint32_t>((high - low) * recordLength) + bySection.back()->count;
       run.resize(count);
       for (int32_t number = low; number <= high; ++number) {
-        const SectionStep& step = *StepAt(plan, first, last, number);
+        const SectionStep& step = *bySection[static_cast<size_t>(number - low)];
         uint8_t* section = run.data() + (number - low) * recordLength;
         if (step.count < recordLength && number < high)
-          std::memcpy(section, KnownSection(chain, number), static_cast<size_t>(recordLength));
+          std::memcpy(section, step.known, static_cast<size_t>(recordLength));
         std::memcpy(section, plan.bytes.data() + step.at, step.count);
       }
       bytes = run.data();

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "isam/format/isam_file.h"
-#include "isam/records/chain_image.h"
 
 namespace isam {
 
@@ -40,6 +39,7 @@ struct SectionStep {
   size_t at = 0;           // where they are in the plan's bytes
   RecordEntryState before;  // the entry when the step began
   RecordEntryState taken;   // an add: the entry once its slot was taken
+  const uint8_t* known = nullptr;  // a delete: the section's L bytes as the call read them
 };
 
 struct SectionPlan {
@@ -51,9 +51,9 @@ struct SectionPlan {
   uint64_t stampBefore = 0;  // the data file's stamp when the plan was made
 };
 
-// Writes the plan's steps in runs; `chain` is the record's chain as the call
-// read it. False with the failure set when a write failed; `stepsWritten`
-// is the number of steps, in their order, written whole.
-bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, const ChainImage& chain, size_t& stepsWritten);
+// Writes the plan's steps in runs. False with the failure set when a write
+// failed; `stepsWritten` is the number of steps, in their order, written
+// whole.
+bool WriteSectionRuns(IsamFile& file, const SectionPlan& plan, size_t& stepsWritten);
 
 }  // namespace isam

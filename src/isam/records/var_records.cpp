@@ -259,7 +259,8 @@ void PlanDeletes(IsamFile& file, SectionPlan& plan, size_t from) {
   KeyDescriptor& entry = file.keys[0];
   for (size_t i = from; i < chainImage.numbers.size(); ++i) {
     const int32_t number = chainImage.numbers[i];
-    plan.steps.push_back({SectionStep::Kind::release, number, 4, plan.bytes.size(), EntryStateOf(file), {}});
+    plan.steps.push_back(
+        {SectionStep::Kind::release, number, 4, plan.bytes.size(), EntryStateOf(file), {}, chainImage.Section(i)});
     plan.bytes.resize(plan.bytes.size() + 4);
     platform::WriteI32(plan.bytes.data() + plan.bytes.size() - 4, entry.freeHead);
     entry.headerDirty = 1;
@@ -273,7 +274,7 @@ void PlanDeletes(IsamFile& file, SectionPlan& plan, size_t from) {
 // the operation fails: the database is marked as a failed change.
 void WritePlan(IsamFile& file, const SectionPlan& plan) {
   size_t written = 0;
-  if (WriteSectionRuns(file, plan, chainImage, written)) {
+  if (WriteSectionRuns(file, plan, written)) {
     NoteWrittenLinks(file, plan);
   } else if (written > 0) {
     file.changedInCall = true;
