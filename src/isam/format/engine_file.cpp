@@ -76,6 +76,7 @@ void AssignFileName(EngineFile& file, std::string_view path) {
   file.path = std::string(path.substr(0, kMaxFileNameLength));
   file.handle = -1;
   file.position = 0;
+  StopKnowing(file.known);
 }
 
 void FileCreate(EngineFile& file) {
@@ -109,6 +110,7 @@ void FileOpen(EngineFile& file, bool /*shared*/, bool readOnly) {
 }
 
 void FileClose(EngineFile& file) {
+  StopKnowing(file.known);
   int error = platform::OsClose(file.handle);
   if (CriticalErrorAfter(error)) return;
   if (error != 0) {
@@ -153,13 +155,20 @@ void FileSeekEnd(EngineFile& file, int64_t& size) {
 // read or a short write, without asking the system.
 void FileRead(EngineFile& file, void* buffer, uint32_t count) {
   if (file.position < 0 && count > 0) return SetFailure(kShortRead);
+  if (AnswerRead(file.known, file.position, count, buffer)) {
+    file.position += count;
+    return;
+  }
   size_t transferred = 0;
+  const int64_t from = file.position;
   const int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
   TakeTransferred(file, error, transferred, count, kShortRead);
+  if (IsamStatus.ok) NoteBytes(file.known, from, count, buffer);
 }
 
 void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
   if (count == 0) {
+    ForgetAll(file.known);
     int error = platform::OsTruncate(file.handle, file.position);
     if (CriticalErrorAfter(error)) return;
     if (error != 0) FailHandleCall(error);
@@ -167,8 +176,13 @@ void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
   }
   if (file.position < 0) return SetFailure(kShortWrite);
   size_t transferred = 0;
+  const int64_t from = file.position;
   const int error = platform::OsWrite(file.handle, file.position, buffer, count, transferred);
   TakeTransferred(file, error, transferred, count, kShortWrite);
+  if (IsamStatus.ok)
+    NoteBytes(file.known, from, count, buffer);
+  else
+    ForgetAll(file.known);
 }
 
 void FileReadAt(EngineFile& file, int64_t position, uint32_t count, void* buffer) {
