@@ -31,20 +31,37 @@ void ForgetAllocation(IsamFile& file) {
 
 }  // namespace
 
-// A group's trailer (journal_group.h) follows the records: it is written
-// anew behind every append, in the same write, and the position stays at the
+// A group's trailer (journal_group.h) follows the records. Once one is on
+// disk it is written anew behind every append, in the same write, so that
+// no part of it is left behind the new records; the position stays at the
 // records' end.
 void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count) {
+  JournalState& journal = file.journal;
   // Set first: a write that fails part-way may leave a record's beginning.
-  file.journal.holdsRecords = true;
-  file.journal.unflushed = true;
-  if (file.journal.overwritten.empty()) return FileWrite(file.diaFile, bytes, count);
+  journal.holdsRecords = true;
+  journal.unflushed = true;
+  if (!journal.trailerOnDisk) return FileWrite(file.diaFile, bytes, count);
   std::vector<uint8_t> all(bytes, bytes + count);
   AppendTrailer(file, all);
   int64_t recordsEnd = file.diaFile.position + count;
   FileWrite(file.diaFile, all.data(), static_cast<uint32_t>(all.size()));
-  if (IsamStatus.ok) FileSeek(file.diaFile, recordsEnd);
+  if (!IsamStatus.ok) return;
+  FileSeek(file.diaFile, recordsEnd);
+  journal.trailerOwed = false;
 }
+
+namespace {
+
+// The trailer is needed on disk only before the overwritten records are
+// written, which is at the group's end, after the journal is forced (G8):
+// it is written then, once, however many records the group overwrote.
+void WriteOwedTrailer(IsamFile& file) {
+  if (!file.journal.trailerOwed) return;
+  file.journal.trailerOnDisk = true;  // a write that fails part-way may leave a part of it
+  AppendJournalRecords(file, nullptr, 0);
+}
+
+}  // namespace
 
 void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image) {
   std::memset(image, 0, kHeaderImageSize);
@@ -126,6 +143,8 @@ void ForceToDisk(IsamFile& file, EngineFile& engineFile) {
 }
 
 void FlushJournal(IsamFile& file) {
+  WriteOwedTrailer(file);
+  if (!IsamStatus.ok) return;
   if (IsSingleUser(file) && file.journal.unflushed) {
     ForceToDisk(file, file.diaFile);
     if (!IsamStatus.ok) return;

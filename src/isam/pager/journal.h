@@ -91,8 +91,9 @@ void JournalRecordDeletion(IsamFile& file, const uint8_t* image, int32_t recordN
 // Forces one of the database's files to disk (a journal that had to be
 // reopened is positioned at its end again).
 void ForceToDisk(IsamFile& file, EngineFile& engineFile);
-// Single-user: forces the DIA file to disk when it changed; then clears every
-// frame's journaled flag.
+// Writes a group's trailer still owed (journal_group.h, G5); single-user,
+// forces the DIA file to disk when it changed; then clears every frame's
+// journaled flag.
 void FlushJournal(IsamFile& file);
 // Also before the frames themselves go (IsamExit, IsamInit).
 void ClearJournaledFlags();

@@ -29,7 +29,10 @@
 //       Its bytes before the change are kept behind the journal's records,
 //       after a word 2000, which ends the playback of any program that
 //       follows the record formats; this engine's playback reads on and
-//       writes them back. The overwrites are the group's last writes (G8),
+//       writes them back. The trailer is written once, when the journal
+//       is forced at the group's end (or earlier, when a page is written
+//       back before it), and anew behind any record appended after that.
+//       The overwrites are the group's last writes (G8),
 //       so the window in which a playback that stops at the 2000 would leave
 //       a record half changed is the time from those writes to the cut of
 //       the journal, however many records the group changed.
