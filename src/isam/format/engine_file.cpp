@@ -1,6 +1,7 @@
 #include "isam/format/engine_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "isam/format/engine_settings.h"
 #include "isam/format/status.h"
@@ -159,11 +160,24 @@ void FileRead(EngineFile& file, void* buffer, uint32_t count) {
     file.position += count;
     return;
   }
+  const uint32_t asked = BytesToAsk(file.known, count);
+  if (asked == count) {
+    size_t transferred = 0;
+    const int64_t from = file.position;
+    const int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
+    TakeTransferred(file, error, transferred, count, kShortRead);
+    if (IsamStatus.ok) NoteBytes(file.known, from, count, buffer);
+    return;
+  }
+  // More than asked for, to be known: the caller gets its part.
+  std::vector<uint8_t> bytes(asked);
   size_t transferred = 0;
   const int64_t from = file.position;
-  const int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
-  TakeTransferred(file, error, transferred, count, kShortRead);
-  if (IsamStatus.ok) NoteBytes(file.known, from, count, buffer);
+  const int error = platform::OsRead(file.handle, file.position, bytes.data(), asked, transferred);
+  const size_t part = std::min<size_t>(transferred, count);
+  std::copy_n(bytes.data(), part, static_cast<uint8_t*>(buffer));
+  TakeTransferred(file, error, part, count, kShortRead);
+  if (IsamStatus.ok) NoteBytes(file.known, from, static_cast<uint32_t>(transferred), bytes.data());
 }
 
 void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {

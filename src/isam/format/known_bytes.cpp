@@ -20,6 +20,10 @@ void ForgetAll(KnownBytes& known) {
   known.nextEntry = 0;
 }
 
+uint32_t BytesToAsk(const KnownBytes& known, uint32_t count) {
+  return known.on && count > 0 ? std::max(count, kLongestKnownRange) : count;
+}
+
 bool AnswerRead(const KnownBytes& known, int64_t offset, uint32_t count, void* buffer) {
   if (!known.on || count == 0) return false;
   for (const KnownBytes::Range& range : known.ranges) {

@@ -5,7 +5,8 @@
 // file as always and its bytes are kept too. On a network volume every call
 // is a round trip to the file server, and a record's change reads its
 // sections more than once (the step's read, the check before the change,
-// the link of a section the change before it had just freed).
+// the link of a section the change before it had just freed), and the pass
+// along key 1 reads records that mostly lie one behind the other.
 //
 // The bytes are kept only between StartKnowing and StopKnowing, which the
 // lock operations call when the exclusive lock is taken and before it is let
@@ -28,8 +29,13 @@ struct KnownBytes {
   size_t nextEntry = 0;          // the entry the next range takes (round-robin)
 };
 
-// A range longer than this is not kept.
+// A range longer than this is not kept. A read of fewer bytes asks for this
+// many (as far as the file goes): the sections and records that follow on
+// disk, which the next reads of a pass along the file usually want.
 constexpr uint32_t kLongestKnownRange = 8192;
+
+// How many bytes a read of `count` asks the file for.
+uint32_t BytesToAsk(const KnownBytes& known, uint32_t count);
 
 void StartKnowing(KnownBytes& known);
 void StopKnowing(KnownBytes& known);  // and forgets every byte
