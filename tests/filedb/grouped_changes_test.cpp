@@ -113,7 +113,7 @@ TEST_F(GroupedChangeTest, AFaultInsideAGroupLeavesOnlyTheFailingRecordUnchangedA
 TEST_F(GroupedChangeTest, AGroupWhoseEndFailsIsMadeAgainOneRecordAtATime) {
   BeginGroupedChanges();
   for (int i = 1; i <= kRecords; ++i) Move(i, 3);
-  EXPECT_GT(support::ReadFileBytes(Base() + ".DIA").size(), 1u) << "the group was kept before its end";
+  EXPECT_TRUE(fileDb->journal.holdsRecords) << "the group was kept before its end";
   platform::ArmFileFault(1, kWriteFault, "ALLFILES.IX");
   EndGroupedChanges();
   EXPECT_TRUE(platform::FileFaultFired());

@@ -34,12 +34,18 @@ void ForgetAllocation(IsamFile& file) {
 // A group's trailer (journal_group.h) follows the records. Once one is on
 // disk it is written anew behind every append, in the same write, so that
 // no part of it is left behind the new records; the position stays at the
-// records' end.
+// records' end. Before that, a group's records are held (G9).
 void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count) {
   JournalState& journal = file.journal;
   // Set first: a write that fails part-way may leave a record's beginning.
   journal.holdsRecords = true;
   journal.unflushed = true;
+  if (journal.grouped && !journal.trailerOnDisk) {
+    if (journal.unwritten.empty()) journal.unwrittenAt = file.diaFile.position;
+    journal.unwritten.insert(journal.unwritten.end(), bytes, bytes + count);
+    file.diaFile.position += count;
+    return;
+  }
   if (!journal.trailerOnDisk) return FileWrite(file.diaFile, bytes, count);
   std::vector<uint8_t> all(bytes, bytes + count);
   AppendTrailer(file, all);
@@ -50,18 +56,25 @@ void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count) 
   journal.trailerOwed = false;
 }
 
-namespace {
-
 // The trailer is needed on disk only before the overwritten records are
 // written, which is at the group's end, after the journal is forced (G8):
-// it is written then, once, however many records the group overwrote.
-void WriteOwedTrailer(IsamFile& file) {
-  if (!file.journal.trailerOwed) return;
-  file.journal.trailerOnDisk = true;  // a write that fails part-way may leave a part of it
-  AppendJournalRecords(file, nullptr, 0);
+// it goes with the records held, once, however many records the group
+// overwrote. A write that fails keeps them held: a playback reads them
+// there (journal_playback.cpp).
+void WriteJournal(IsamFile& file) {
+  JournalState& journal = file.journal;
+  if (journal.unwritten.empty() && !journal.trailerOwed) return;
+  const int64_t recordsEnd = file.diaFile.position;
+  const int64_t at = journal.unwritten.empty() ? recordsEnd : journal.unwrittenAt;
+  std::vector<uint8_t> bytes = journal.unwritten;
+  AppendTrailer(file, bytes);
+  FileWriteAt(file.diaFile, at, static_cast<uint32_t>(bytes.size()), bytes.data());
+  file.diaFile.position = recordsEnd;
+  if (!IsamStatus.ok) return;
+  journal.unwritten.clear();
+  journal.trailerOnDisk = !journal.overwritten.empty();
+  journal.trailerOwed = false;
 }
-
-}  // namespace
 
 void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image) {
   std::memset(image, 0, kHeaderImageSize);
@@ -143,7 +156,7 @@ void ForceToDisk(IsamFile& file, EngineFile& engineFile) {
 }
 
 void FlushJournal(IsamFile& file) {
-  WriteOwedTrailer(file);
+  WriteJournal(file);
   if (!IsamStatus.ok) return;
   if (IsSingleUser(file) && file.journal.unflushed) {
     ForceToDisk(file, file.diaFile);

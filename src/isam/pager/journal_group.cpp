@@ -102,6 +102,7 @@ void ForgetGroupJournal(IsamFile& file) {
   journal.overwritten.clear();
   journal.trailerOnDisk = false;
   journal.trailerOwed = false;
+  journal.unwritten.clear();
   journal.held.clear();
 }
 

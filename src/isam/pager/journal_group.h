@@ -51,6 +51,13 @@
 //       (held_records.h). At the end the journal is forced once, the pages
 //       and headers written, then the held records, the overwritten ones
 //       last.
+//  (G9) Nor is the group's journal written as it grows: its records are held
+//       in memory until the journal must be on disk (the group's end, or a
+//       page written back before it), and go then in one write, the trailer
+//       behind them. So nothing the group changes reaches the index or data
+//       file before its journal, as G6 asks; a journal lost with the
+//       program leaves the files as the group found them. A playback reads
+//       the records still held behind those on disk.
 #include <cstdint>
 #include <vector>
 
