@@ -71,7 +71,7 @@ void ReadOwnSlot(IsamFile& file, bool exclusive, ChangeSet& slot, bool& valid) {
 // should be) are written as everything changed: what their stations missed
 // is unknown.
 void WriteDialogArea(IsamFile& file, const ChangeSet& changes) {
-  NetState& net = *file.netState;
+  const NetState& net = *file.netState;
   const uint16_t slotSize = net.slotSize;
   const uint32_t slotBytes = static_cast<uint32_t>(net.areaSize);
   uint8_t area[kLargestArea] = {};
@@ -94,7 +94,6 @@ void WriteDialogArea(IsamFile& file, const ChangeSet& changes) {
       slot[i] = station == net.stationNumber ? 0 : static_cast<uint8_t>(slot[i] | added.bytes[i]);
   }
   FileWriteAt(file.diaFile, kDialogMarkOffset, 2 + slotBytes, area);
-  if (IsamStatus.ok) net.ownSlotOwed = false;
 }
 
 }  // namespace isam

@@ -40,9 +40,7 @@
 //      own slot becomes 0 (Publish).
 //  (3) Whenever it takes a lock it first reads its own slot: for every header
 //      named it re-reads the header and drops that key's cached pages, then
-//      clears the slot (Acquire): at once under a read lock, and under the
-//      exclusive lock when it releases it, with the area of rule (2) or
-//      alone. A slot of 0 costs nothing more.
+//      clears the slot (Acquire). A slot of 0 costs nothing more.
 //  (4) It never holds two overlapping regions: it releases its own slot before
 //      asking for the exclusive lock, takes the other stations' slots only
 //      while it holds its own, and takes all station slots at open only while

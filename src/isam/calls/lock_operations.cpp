@@ -41,8 +41,6 @@ void TakeExclusive(IsamFile& file, NetState& net) {
   Acquire(file, true);
   if (IsamStatus.ok && file.journalMode) ResetJournal(file);
   if (!IsamStatus.ok) {
-    // The own slot keeps what it held: the next acquire learns it again.
-    net.ownSlotOwed = false;
     IsamStatusRecord failure = IsamStatus;
     UnlockExclusiveRegion(file);
     IsamStatus = failure;

@@ -36,15 +36,6 @@ void WriteBack(IsamFile& file) {
   FileWriteAt(file.dataFile, kModificationFlagOffset, 1, &flag);
 }
 
-// What this station learnt at the lock's acquire is cleared from its slot
-// now, when no dialog area is written (station_refresh.cpp).
-void ClearOwedSlot(IsamFile& file) {
-  NetState& net = *file.netState;
-  if (!net.ownSlotOwed) return;
-  FileZeroAt(file.diaFile, OwnSlotOffset(net), net.slotSize);
-  if (IsamStatus.ok) net.ownSlotOwed = false;
-}
-
 }  // namespace
 
 // In journal mode every change is on disk when it ends, and the journal has
@@ -56,7 +47,7 @@ void Publish(IsamFile& file) {
   if (file.journalMode) {
     file.keys[0].headerDirty = 0;
   } else {
-    if (!file.modified) return ClearOwedSlot(file);
+    if (!file.modified) return;
     changes = ChangesMade(file);
     WriteBack(file);
     if (!IsamStatus.ok) return;

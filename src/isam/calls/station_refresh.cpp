@@ -19,15 +19,11 @@ namespace {
 // Re-reads every header the set names and drops the cached pages of those
 // keys (in one walk of the page stack when it names them all); the own slot
 // is cleared first, so a failure half way leaves refreshAll for the next
-// acquire to re-read everything. Under the exclusive lock no other station
-// reads or writes the slot until the lock goes, and the release writes it
-// (publish.h): the clearing is left to it.
-void ApplyChangeSet(IsamFile& file, const ChangeSet& changes, bool exclusive) {
+// acquire to re-read everything.
+void ApplyChangeSet(IsamFile& file, const ChangeSet& changes) {
   NetState& net = *file.netState;
   if (!AnythingChanged(changes, file.keyCount)) return;
-  if (!file.readOnly && exclusive)
-    net.ownSlotOwed = true;
-  else if (!file.readOnly)
+  if (!file.readOnly)
     FileZeroAt(file.diaFile, OwnSlotOffset(net), net.slotSize);
   const bool everyKey = NamesHeadersFrom(changes, 1, file.keyCount);
   if (IsamStatus.ok && everyKey) DiscardPages(file);
@@ -56,7 +52,7 @@ void Rebuild(IsamFile& file, bool exclusive) {
   // journal against the counts as that writer left them on disk.
   for (int header = 0; IsamStatus.ok && header <= file.keyCount; ++header) ReadKeyHeader(file, header);
   if (IsamStatus.ok) RollbackJournal(file);
-  if (IsamStatus.ok) ApplyChangeSet(file, EverythingChanged(), exclusive);
+  if (IsamStatus.ok) ApplyChangeSet(file, EverythingChanged());
   if (IsamStatus.ok && !(exclusive && file.journalMode)) WriteDialogArea(file, EverythingChanged());
   if (!exclusive) {
     IsamStatusRecord outcome = IsamStatus;
@@ -74,7 +70,7 @@ void Acquire(IsamFile& file, bool exclusive) {
   bool valid = false;
   ReadOwnSlot(file, exclusive, slot, valid);
   if (IsamStatus.ok && valid) {
-    ApplyChangeSet(file, std::exchange(net.refreshAll, false) ? EverythingChanged() : slot, exclusive);
+    ApplyChangeSet(file, std::exchange(net.refreshAll, false) ? EverythingChanged() : slot);
   } else if (IsamStatus.ok || IsamStatus.code != kOtherFailure) {
     Rebuild(file, exclusive);
   }

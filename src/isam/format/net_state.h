@@ -15,10 +15,6 @@ struct NetState {
   bool autoLocked = false;   // EnterCall took a read lock for this call
   bool allReadOnly = false;  // no locking at all
   bool refreshAll = false;   // applying a change set failed: the next acquire re-reads everything
-  // Under the exclusive lock: the own slot on disk still holds what this
-  // station has learnt, and is cleared when the lock goes (the dialog area
-  // written then clears it with the rest).
-  bool ownSlotOwed = false;
   int32_t areaSize = 0;      // dialog area size minus its 3-byte head
   uint16_t slotSize = 0;     // bytes of one station's change set
   uint16_t stationNumber = 0;  // the own slot; 0 under kind 0 or all-read-only
