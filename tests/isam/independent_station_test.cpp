@@ -137,8 +137,8 @@ TEST_P(IndependentStationTest, EachSeesTheOthersBatchesWholeAndTheSlotsAsTheProt
     little.UnlockAll();
 
     // The engine's next batch changes nothing: it reads record 1 as the
-    // little station left it, and the release clears the engine's own slot
-    // without touching the little station's.
+    // little station left it, and leaves its own slot clear without
+    // touching the little station's.
     IsamLock(engine);
     ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
     EXPECT_EQ(EngineRecord(1), Filled(static_cast<uint8_t>(0x40 + round)));
