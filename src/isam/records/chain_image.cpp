@@ -72,8 +72,10 @@ bool ReadWindow(IsamFile& file, int32_t number, bool head, std::vector<Window>& 
   return true;
 }
 
-// Only a single-user database's file changes through this process alone.
-bool MayKeep(const IsamFile& file) { return IsSingleUser(file) && !InChangeGroup(file); }
+// Only a single-user database's file changes through this process alone. In
+// journal mode every change is a change group, whose reads a kept image
+// could not serve: none is kept there.
+bool MayKeep(const IsamFile& file) { return IsSingleUser(file) && !file.journalMode && !InChangeGroup(file); }
 
 // The image kept from an earlier call still is the chain from record n.
 bool StillHolds(const IsamFile& file, int32_t recordNumber, ChainCheck check, const ChainImage& chain) {

@@ -15,8 +15,9 @@
 // A chain read sound serves the next call on the same record too (the read
 // of a record, then its change) while the data file has not been opened or
 // written since and its allocCount is the same: on a single-user database
-// outside a change group only, for on a shared one another station may
-// change the file between two calls.
+// outside journal mode only, for on a shared one another station may change
+// the file between two calls, and in journal mode every change is a change
+// group, whose sections may be held in memory.
 #include <cstdint>
 #include <vector>
 
