@@ -319,8 +319,9 @@ bool PutInRuns(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint1
         return !twice;
       }
       step.taken = EntryStateOf(file);
-      uint32_t at = (i - 1) * room;
-      PlanSection(file, plan, false, bytes + firstRoom + at, static_cast<uint16_t>(std::min(room, restLength - at)), next);
+      const uint32_t at = (i - 1) * room;
+      const uint16_t count = static_cast<uint16_t>(std::min(room, restLength - at));
+      PlanSection(file, plan, false, bytes + firstRoom + at, count, next);
       plan.steps.push_back(step);
       next = step.number;
     }
