@@ -37,13 +37,18 @@ int64_t NowMs() {
       .count();
 }
 
-// A try refused makes the engine wait a step before the next. Another
-// station's slot found empty counts when the pass's last batch had filled
-// it, and at the pass's first lock: a slot empty then may be old news, but
-// the stations are more likely at work.
-bool OthersSeenAtLock(const PassBatch& batch, int64_t delayedBeforeLock) {
-  if (platform::MillisecondsDelayed() != delayedBeforeLock) return true;
-  return batch.exclusive && batch.slotsFilled && isam::IsamOtherStationsCaughtUp(fileDb) > 0;
+// A try refused makes the engine wait a step before the next. The other
+// stations' slots found empty are a sign when the pass's last batch had
+// filled them (at its first lock too: an empty slot may then be old news,
+// but the station is more likely at work); else only those emptied since
+// the last lock are, as no slot is filled again without a change.
+bool OthersSeenAtLock(PassBatch& batch, int64_t delayedBeforeLock) {
+  const bool refused = platform::MillisecondsDelayed() != delayedBeforeLock;
+  if (!batch.exclusive) return refused;
+  const uint16_t caughtUp = isam::IsamOtherStationsCaughtUp(fileDb);
+  const bool emptied = batch.slotsFilled ? caughtUp > 0 : caughtUp > batch.caughtUpAtLastLock;
+  batch.caughtUpAtLastLock = caughtUp;
+  return refused || emptied;
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 //     found another station's slot in the dialog area empty after the pass
 //     had filled it (that station has taken a lock since:
 //     IsamOtherStationsCaughtUp). At the pass's first lock an empty slot
-//     counts too;
+//     counts too, and after a batch that changed nothing (and so filled no
+//     slot) one emptied since the last lock;
 //   - kLongHoldMs once no such sign was seen for that long, or none at all.
 // A batch ends once the hold's time, with what the last batch took to keep
 // its changes and let the lock go, reaches the bound (HoldUsedUp): the lock
@@ -80,6 +81,7 @@ struct PassBatch {
   bool exclusive = false;   // this batch holds the exclusive lock
   bool readLocked = false;  // the lock was not had: a read lock for the step and the read
   bool slotsFilled = true;  // the last batch told the other stations of a change (none yet: as if it had)
+  uint16_t caughtUpAtLastLock = 0;  // IsamOtherStationsCaughtUp at the last batch's lock
   int records = 0;
   int recordBound = kBatchRecords;
   int64_t lockedAtMs = 0;
