@@ -97,7 +97,7 @@ PassResult RunPass(const BenchHost& source, const PassJob& job, const std::strin
   isam::RecordBufferFree();
   isam::IsamExit();
   StopNodes(run.dir + "nodes/", children);
-  if (job.polling) result.waits = ReadNodeWaits(run.dir + "nodes/", stations);
+  if (job.polling) result.nodeWaits = ReadNodeWaits(run.dir + "nodes/", stations);
   return result;
 }
 

@@ -7,6 +7,7 @@
 // of the same network volume.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filedb/file_record.h"
 #include "support/bench_host.h"
@@ -30,7 +31,7 @@ struct PassResult {
   double seconds = 0;  // the pass alone
   uint32_t renumbered = 0;
   SystemCalls calls;  // made by the pass
-  NodeWaits waits;    // of polling nodes
+  std::vector<NodeLockWait> nodeWaits;  // of polling nodes
 };
 
 // The engine (with the program's page stack) and ALLFILES as the program
