@@ -38,6 +38,11 @@ struct PassResult {
 // starts them for the host in `dir`.
 bool StartAsProgram(const std::string& dir, uint16_t station);
 
+// A node has taken its first lock: the file "ready<station>" in its home.
+// The pass starts once every node has said so, as on a host whose nodes
+// are at work before the operator starts a run.
+void SayNodeReady(const std::string& home, uint16_t station);
+
 PassResult RunPass(const BenchHost& source, const PassJob& job, const std::string& program);
 
 // The record a node adds and deletes again: `fileName` in area 1, without

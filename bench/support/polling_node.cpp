@@ -60,6 +60,7 @@ int RunPollingNode(uint16_t station, const std::string& home) {
     const bool counts = std::filesystem::exists(home + "pass");
     NodeLockWait wait = TakeLockAndWork(chance() % 4 == 0, record, chance);
     if (counts) waits.push_back(wait);
+    if (waits.empty()) SayNodeReady(home, station);  // until the pass has begun
   }
   std::ofstream out(home + "waits" + std::to_string(station));
   for (const NodeLockWait& wait : waits) out << wait.exclusive << ' ' << wait.ms << ' ' << wait.timedOut << '\n';
