@@ -24,19 +24,20 @@
 // batch's lock shortens the hold under way at once.
 //
 // Why no node's lock times out because of the pass: a node tries its lock
-// every 64 ms until it has waited 768 ms (a read lock: 12 tries, the last at
-// least 704 ms after the first) or 3,072 ms (the exclusive lock). The pass
-// holds the exclusive lock at most kLongHoldMs, plus one record's change and
-// the difference between two batches' commits, and then holds no lock for a
-// window of kWindowMs; 500 + 128 ms leave 76 ms for those two within 704.
-// So a node whose first try the pass refuses sees the hold end and a whole
-// window pass before its last try; its tries are 64 ms apart, so one of them
-// (two, unless its own pauses run late) falls in the window and finds the
-// pass holding nothing. When the pass's own lock try meets the node's lock,
-// the pass waits a 64 ms step with nothing held. Only other nodes can refuse
-// a try in the window. While other stations are seen, the hold is about
-// kShortHoldMs, and a node waiting for the pass gets in at its fourth try
-// (192 ms) or its fifth.
+// every 64 ms until it has waited 768 ms (a read lock: 12 tries over 704 ms)
+// or 3,072 ms (the exclusive lock: 48 tries). When the pass holds the
+// exclusive lock for at most 640 ms and then holds none for 128 ms, a hold
+// refuses at most ten of a node's tries, and the next two fall in the
+// window, where only other nodes can refuse them: whatever the node's luck,
+// two of its twelve tries find the pass holding nothing, one to spare for a
+// pause of the node's own that runs late. The pass holds the lock at most
+// kLongHoldMs, plus one record's change and the difference between two
+// batches' commits (the last one's time is allowed for): 500 ms leave
+// 140 ms for those two. When the pass's own try meets a node's lock, the
+// pass waits a 64 ms step with nothing held. While other stations are seen,
+// the hold is about kShortHoldMs, and a node waiting for the pass gets in
+// at its fourth try (192 ms) or, after a slow record or commit, at a later
+// one.
 //
 // When the batch's lock is not had (another station kept it through the
 // retries, lock_retry.h), the step and the read are made under a read lock
