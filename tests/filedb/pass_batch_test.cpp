@@ -3,6 +3,7 @@
 // moves, a pass driven by those decisions against every node that starts
 // its read lock at any millisecond, and the signs the lock of a batch reads
 // on a real shared ALLFILES.
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
