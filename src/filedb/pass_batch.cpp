@@ -57,7 +57,7 @@ void OpenBatch(PassBatch& batch) {
   batch.shared = isam::IsamIsShared(fileDb);
   batch.records = 0;
   if (!batch.shared) return;
-  batch.recordBound = fileDb->journalMode ? kJournalBatchRecords : kBatchRecords;
+  batch.recordBound = fileDb->journalMode ? kBatchRecords : std::numeric_limits<int>::max();
   const int64_t delayedBeforeLock = platform::MillisecondsDelayed();
   LockFileDatabase();
   batch.exclusive = fileDbLocked;

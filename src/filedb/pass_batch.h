@@ -1,11 +1,10 @@
 #pragma once
 // The update pass on a shared database works in batches: it takes the
 // exclusive lock once, steps along key 1, reads and changes records under
-// it, and lets it go (publishing what changed, once) after kBatchRecords
-// records (kJournalBatchRecords in journal mode) or when its hold is used
-// up, whichever comes first. In journal mode a batch's changes are one
-// journaled change (record_changes.h), so a station that follows the
-// locking protocol sees a batch whole or not at all.
+// it, and lets it go (publishing what changed, once) when its hold is used
+// up or, in journal mode, after kBatchRecords records. In journal mode a
+// batch's changes are one journaled change (record_changes.h), so a station
+// that follows the locking protocol sees a batch whole or not at all.
 //
 // Holds and the nodes' window. The batches from one window to the next are
 // one hold; after it the pass holds no lock for kWindowMs. The hold's bound
@@ -48,11 +47,13 @@
 
 namespace filedb {
 
-constexpr int kBatchRecords = 1000;
-// Fewer in journal mode: the records a journaled change overwrites are kept
-// behind its journal and written anew with every append to it, so a record
-// costs more the longer the batch.
-constexpr int kJournalBatchRecords = 200;
+// A batch in journal mode holds at most kBatchRecords records: the records
+// a journaled change overwrites are kept behind its journal and written
+// anew with every append to it, so a record costs more the longer the
+// batch. Otherwise a batch ends only with its hold: a batch's publish writes
+// back every index page it changed, and the fewer the batches, the fewer
+// the writes of the same page.
+constexpr int kBatchRecords = 200;
 constexpr int64_t kShortHoldMs = 192;
 constexpr int64_t kLongHoldMs = 500;
 constexpr int64_t kQuietBeforeLongHoldMs = 1000;
@@ -84,7 +85,7 @@ struct PassBatch {
   bool slotsFilled = true;  // the last batch told the other stations of a change (none yet: as if it had)
   uint16_t caughtUpAtLastLock = 0;  // IsamOtherStationsCaughtUp at the last batch's lock
   int records = 0;
-  int recordBound = kBatchRecords;
+  int recordBound = std::numeric_limits<int>::max();
   int64_t lockedAtMs = 0;
   HoldRule hold;
 };

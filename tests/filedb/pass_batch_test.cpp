@@ -5,6 +5,7 @@
 // on a real shared ALLFILES.
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -60,14 +61,15 @@ TEST(HoldRule, ABatchEndsSoThatItsLockGoesAtTheBoundAndAHoldSpansItsBatches) {
   EXPECT_TRUE(HoldUsedUp(rule, 830, 830));
 }
 
-// A pass driven by the rule over `records` records of `recordMs` each, each
-// batch taking closeMs(batch) to keep its changes and let the lock go, with
-// signs(nowMs) at each lock. Returns the spans in which it held the
-// exclusive lock, [locked, unlocked).
+// A pass driven by the rule over `records` records of `recordMs` each, at
+// most `recordBound` a batch, each batch taking closeMs(batch) to keep its
+// changes and let the lock go, with signs(nowMs) at each lock. Returns the
+// spans in which it held the exclusive lock, [locked, unlocked).
 struct PassScenario {
   const char* name;
   int records;
   int64_t recordMs;
+  int recordBound;
   std::function<int64_t(int batch)> closeMs;
   std::function<bool(int64_t nowMs)> signs;
   int mostTriesRefused;  // before a node's first try that finds no hold
@@ -86,7 +88,7 @@ Holds SimulatePass(const PassScenario& scenario) {
     do {
       now += scenario.recordMs;
       --records;
-    } while (records > 0 && ++inBatch < kBatchRecords && !HoldUsedUp(rule, lockedAt, now));
+    } while (records > 0 && ++inBatch < scenario.recordBound && !HoldUsedUp(rule, lockedAt, now));
     const int64_t closingAt = now;
     now += scenario.closeMs(batch);
     holds.emplace_back(lockedAt, now);
@@ -136,15 +138,19 @@ TEST(HoldRule, EveryNodeHasTwoTriesInAWindowWhateverItsLuck) {
   const auto steady = [](int64_t ms) { return [ms](int) { return ms; }; };
   // Commits that alternate between short and long, as on a slow volume.
   const auto uneven = [](int batch) { return batch % 2 == 0 ? int64_t{5} : int64_t{55}; };
-  // Records of no measurable time: batches end full, a millisecond each.
+  // In journal mode on a local disk, records of no measurable time: the
+  // batches end full, a millisecond each.
+  constexpr int kNoBound = std::numeric_limits<int>::max();
   const std::vector<PassScenario> scenarios = {
-      {"quiet host, local disk", 5'000'000, 0, steady(1), never, 10},
-      {"busy host, local disk", 2'000'000, 0, steady(1), always, 4},
-      {"nodes come and go, local disk", 5'000'000, 0, steady(1), comeAndGo, 10},
-      {"quiet host, slow volume", 1000, 20, uneven, never, 10},
-      {"busy host, slow volume", 1000, 20, uneven, always, 10},
-      {"nodes come and go, slow volume", 1000, 20, uneven, comeAndGo, 10},
-      {"long commits", 4000, 5, steady(150), comeAndGo, 10},
+      {"quiet host, local disk", 20'000, 1, kNoBound, steady(5), never, 10},
+      {"quiet host, local disk, journal mode", 1'000'000, 0, kBatchRecords, steady(1), never, 10},
+      {"busy host, local disk", 20'000, 1, kNoBound, steady(2), always, 4},
+      {"busy host, local disk, journal mode", 400'000, 0, kBatchRecords, steady(1), always, 4},
+      {"nodes come and go, local disk, journal mode", 1'000'000, 0, kBatchRecords, steady(1), comeAndGo, 10},
+      {"quiet host, slow volume", 1000, 20, kNoBound, uneven, never, 10},
+      {"busy host, slow volume", 1000, 20, kNoBound, uneven, always, 10},
+      {"nodes come and go, slow volume", 1000, 20, kNoBound, uneven, comeAndGo, 10},
+      {"long commits", 4000, 5, kNoBound, steady(150), comeAndGo, 10},
   };
   for (const PassScenario& scenario : scenarios) {
     const NodeLuck luck = LuckOfEveryNode(SimulatePass(scenario));
