@@ -35,8 +35,7 @@
 // 140 ms for those two. When the pass's own try meets a node's lock, the
 // pass waits a 64 ms step with nothing held. While other stations are seen,
 // the hold is about kShortHoldMs, and a node waiting for the pass gets in
-// at its fourth try (192 ms) or, after a slow record or commit, at a later
-// one.
+// at its fourth try (192 ms), after a slow record or commit at a later one.
 //
 // When the batch's lock is not had (another station kept it through the
 // retries, lock_retry.h), the step and the read are made under a read lock
@@ -54,7 +53,9 @@ namespace filedb {
 // back every index page it changed, and the fewer the batches, the fewer
 // the writes of the same page.
 constexpr int kBatchRecords = 200;
-constexpr int64_t kShortHoldMs = 192;
+// Less than three of a node's 64 ms steps, so that a node that waits from a
+// short hold's start gets in at its fourth try.
+constexpr int64_t kShortHoldMs = 176;
 constexpr int64_t kLongHoldMs = 500;
 constexpr int64_t kQuietBeforeLongHoldMs = 1000;
 constexpr int kWindowMs = 128;
