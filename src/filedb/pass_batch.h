@@ -46,12 +46,12 @@
 
 namespace filedb {
 
-// A batch in journal mode holds at most kBatchRecords records: the records
-// a journaled change overwrites are kept behind its journal and written
-// anew with every append to it, so a record costs more the longer the
-// batch. Otherwise a batch ends only with its hold: a batch's publish writes
-// back every index page it changed, and the fewer the batches, the fewer
-// the writes of the same page.
+// A batch in journal mode holds at most kBatchRecords records: a journaled
+// change costs more a record the longer it grows (what it overwrites is
+// kept with its journal until its end), and 200 was the fastest measured.
+// Otherwise a batch ends only with its hold: a batch's publish writes back
+// every index page it changed, and the fewer the batches, the fewer the
+// writes of the same page.
 constexpr int kBatchRecords = 200;
 // Less than three of a node's 64 ms steps, so that a node that waits from a
 // short hold's start gets in at its fourth try.
