@@ -114,4 +114,11 @@ bool IsamIsReadLocked(IsamFile* file) {
   return readLocked;
 }
 
+uint16_t IsamOtherStationsCaughtUp(IsamFile* file) {
+  EnterCall(file, 0);
+  uint16_t caughtUp = IsamStatus.ok && file->netState != nullptr ? file->netState->othersCaughtUp : 0;
+  LeaveCall(file);
+  return caughtUp;
+}
+
 }  // namespace isam
