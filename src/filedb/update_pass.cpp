@@ -192,7 +192,11 @@ PassOutcome UpdateFileDatabase() {
     EndBatchStep(batch);
     if (read) {
       ShowProgress(visited, record);
+      // Single-user, a change takes the record as read here.
+      if (!isam::IsamIsShared(fileDb) && FateOf(record, fates).kind != AreaFate::unchanged)
+        NoteRecordJustRead(dataReference, record);
       if (!ProcessRecord(record, fates, false)) givenUp.push_back(record);
+      ForgetRecordJustRead();
       ui::ShowScreenSoon();
       if (afterEachRecord) {
         CloseBatch(batch);

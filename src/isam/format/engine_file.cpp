@@ -46,6 +46,10 @@ void MoveInChunks(Buffer* buffer, uint32_t count, Move move) {
   move(bytes, count);
 }
 
+uint64_t lastStamp = 0;
+
+void NewStamp(EngineFile& file) { file.stamp = ++lastStamp; }
+
 // The outcome of a read or a write: the position moves past the bytes that
 // moved, and fewer than `count` is `shortCode`.
 void TakeTransferred(EngineFile& file, int error, size_t transferred, uint32_t count, int16_t shortCode) {
@@ -68,6 +72,7 @@ bool TakeCreated(EngineFile& file, int error, int handle) {
   }
   file.handle = handle;
   file.position = 0;
+  NewStamp(file);
   return true;
 }
 
@@ -108,6 +113,7 @@ void FileOpen(EngineFile& file, bool /*shared*/, bool readOnly) {
   }
   file.handle = handle;
   file.position = 0;
+  NewStamp(file);
 }
 
 void FileClose(EngineFile& file) {
@@ -181,6 +187,7 @@ void FileRead(EngineFile& file, void* buffer, uint32_t count) {
 }
 
 void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
+  NewStamp(file);
   if (count == 0) {
     ForgetAll(file.known);
     int error = platform::OsTruncate(file.handle, file.position);

@@ -23,6 +23,10 @@ struct EngineFile {
   std::string path;
   int64_t position = 0;
   KnownBytes known;  // bytes no other station can change meanwhile (known_bytes.h)
+  // Takes a value never used before at every open, create and write through
+  // this layer: bytes read from the file while it keeps one value are still
+  // what the file holds, as far as this process can tell.
+  uint64_t stamp = 0;
 };
 
 // Sets the path (cut to kMaxFileNameLength) and marks the file closed; the
