@@ -88,10 +88,10 @@ void CloseBatch(PassBatch& batch) {
   LookForWayOut(false, false);
 }
 
-void AfterBatchRecord(PassBatch& batch, bool always) {
+void AfterBatchRecord(PassBatch& batch) {
   if (!batch.shared) return;
   ++batch.records;
-  if (batch.exclusive && !always && batch.records < batch.recordBound &&
+  if (batch.exclusive && batch.records < batch.recordBound &&
       !HoldUsedUp(batch.hold, batch.lockedAtMs, NowMs()))
     return;
   CloseBatch(batch);

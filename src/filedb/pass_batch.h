@@ -97,8 +97,8 @@ void OpenBatch(PassBatch& batch);
 // The step and the read are made: a read lock taken for them is let go.
 void EndBatchStep(PassBatch& batch);
 // After a record: the batch ends when it is full or its hold is used up, and
-// the next one starts. `always`: the batch ends regardless.
-void AfterBatchRecord(PassBatch& batch, bool always);
+// the next one starts.
+void AfterBatchRecord(PassBatch& batch);
 // Keeps the batch's changes and lets its lock go, followed by the nodes'
 // window when the hold is used up.
 void CloseBatch(PassBatch& batch);

@@ -205,7 +205,7 @@ PassOutcome UpdateFileDatabase() {
     }
     ++visited;
     if (WayOutTaken() != WayOut::kNone) break;
-    AfterBatchRecord(batch, false);
+    AfterBatchRecord(batch);
     NextKeyRetry(1, dataReference, key);
     if (!isam::IsamStatus.ok) whyNot = EarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }
