@@ -25,9 +25,11 @@ struct SpareBuffers {
   std::vector<SliceBuffer> buffers;
 };
 
+// Made on first use and never destroyed, as every file service must still
+// work while the program ends.
 SpareBuffers& Spares() {
-  static SpareBuffers spares;
-  return spares;
+  static auto* const spares = new SpareBuffers;
+  return *spares;
 }
 
 SliceBuffer TakeBuffer() {
