@@ -383,13 +383,13 @@ void PrintPassGoals(const Options& options, const std::vector<Row>& rows) {
 void PrintCopyCosts(const Options& options, const std::vector<CopyCost>& costs) {
   std::printf("\nthe copies that make a run undoable, with %u frames (seconds, fastest / median):\n",
               ProgramsFrames(options));
-  std::printf("%9s %13s %13s %13s %15s %9s %9s  %s\n", "records", "copies", "run without", "run with", "added",
+  std::printf("%9s %15s %15s %15s %15s %9s %9s  %s\n", "records", "copies", "run without", "run with", "added",
               "reads/rec", "writes/rec", "result");
   for (const CopyCost& cost : costs) {
     const double added = (cost.with.result.seconds - cost.without.result.seconds) / cost.without.result.seconds;
     const double addedMedian = (cost.with.medianSeconds - cost.without.medianSeconds) / cost.without.medianSeconds;
     const bool expected = cost.copies.asExpected && cost.without.asExpected && cost.with.asExpected;
-    std::printf("%9u %6.2f / %4.2f %6.2f / %4.2f %6.2f / %4.2f %6.1f%% / %4.1f%% %9.2f %10.2f  %s, %s\n", cost.count,
+    std::printf("%9u %7.3f / %5.3f %7.3f / %5.3f %7.3f / %5.3f %6.1f%% / %4.1f%% %9.2f %10.2f  %s, %s\n", cost.count,
                 cost.copies.result.seconds, cost.copies.medianSeconds, cost.without.result.seconds,
                 cost.without.medianSeconds, cost.with.result.seconds, cost.with.medianSeconds, 100 * added,
                 100 * addedMedian, PerRecord(cost.with.result.reads, cost.with),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/content_hash.h"
@@ -104,6 +105,32 @@ TEST_F(FileCopyTest, AFailedReadStopsTheHashAtThatRead) {
     EXPECT_EQ(size, c.hashedBefore);
     platform::DisarmFileFault();
   }
+}
+
+// A file that grows while it is hashed is read to its new end, as a plain
+// loop of reads would read it: the slices read ahead at the old size are
+// not taken for the end.
+TEST_F(FileCopyTest, AFileThatGrowsWhileHashedIsHashedToItsNewEnd) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  std::vector<uint8_t> bytes = support::FillerBytes(2 * kMiB + 3, 6);
+  support::WriteFileBytes(dir.path + "source", bytes);
+  const std::vector<uint8_t> added = support::FillerBytes(kMiB + 11, 7);
+  int handle = -1;
+  ASSERT_EQ(platform::OsOpen(dir.path + "source", true, handle), 0);
+  int64_t size = 0;
+  uint64_t hash = 0;
+  auto grow = [&](int64_t read) {
+    if (read != static_cast<int64_t>(2 * kMiB)) return;
+    std::FILE* file = std::fopen((dir.path + "source").c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(added.data(), 1, added.size(), file), added.size());
+    std::fclose(file);
+  };
+  EXPECT_EQ(platform::OsHashFile(handle, size, hash, grow), 0);
+  platform::OsClose(handle);
+  bytes.insert(bytes.end(), added.begin(), added.end());
+  EXPECT_EQ(size, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(hash, platform::HashOfBytes(bytes));
 }
 
 // Between two kinds of file system the kernel will not copy: the bytes go
