@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/page_stack_size.h"
@@ -43,6 +44,17 @@ void StopNodes(const std::string& home, const std::vector<pid_t>& children) {
   if (children.empty()) return;
   std::ofstream(home + "stop");
   for (pid_t child : children) waitpid(child, nullptr, 0);
+}
+
+// Waits up to half a minute for every node of `stations` to say it is ready
+// (SayNodeReady); a node that does not is named, and the pass goes on.
+void WaitForNodes(const std::string& home, const std::vector<uint16_t>& stations) {
+  for (uint16_t station : stations) {
+    const std::string ready = home + "ready" + std::to_string(station);
+    for (int wait = 0; wait < 3000 && !std::filesystem::exists(ready); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!std::filesystem::exists(ready)) std::fprintf(stderr, "node %u did not take a lock\n", station);
+  }
 }
 
 // Area 60 moves in front of area 1, so every area gets a new number.
@@ -85,6 +97,7 @@ PassResult RunPass(const BenchHost& source, const PassJob& job, const std::strin
   }
   MoveLastAreaFirst();
   ui::InitScreen();
+  WaitForNodes(run.dir + "nodes/", stations);
   systemCalls = {};
   std::ofstream(run.dir + "nodes/pass");
   Clock::time_point start = Clock::now();
@@ -97,8 +110,12 @@ PassResult RunPass(const BenchHost& source, const PassJob& job, const std::strin
   isam::RecordBufferFree();
   isam::IsamExit();
   StopNodes(run.dir + "nodes/", children);
-  if (job.polling) result.waits = ReadNodeWaits(run.dir + "nodes/", stations);
+  if (job.polling) result.nodeWaits = ReadNodeWaits(run.dir + "nodes/", stations);
   return result;
+}
+
+void SayNodeReady(const std::string& home, uint16_t station) {
+  std::ofstream(home + "ready" + std::to_string(station));
 }
 
 filedb::FileRecord NodeRecord(const std::string& fileName) {
@@ -115,10 +132,11 @@ int RunBusyNode(uint16_t station, const std::string& home) {
   ui::InitScreen();
   if (!StartAsProgram(home, station)) return 1;
   const filedb::FileRecord record = NodeRecord("N" + std::to_string(station) + ".ZIP");
-  while (!std::filesystem::exists(home + "stop")) {
+  for (bool saidReady = false; !std::filesystem::exists(home + "stop");) {
     filedb::LockFileDatabase();
     int32_t reference = filedb::AddFileRecord(filedb::fileDb, record);
     filedb::UnlockFileDatabase();
+    if (!std::exchange(saidReady, true)) SayNodeReady(home, station);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     filedb::FileRecord stored = record;
     if (reference != 0) filedb::DeleteFileRecord(stored);

@@ -7,6 +7,7 @@
 // of the same network volume.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filedb/file_record.h"
 #include "support/bench_host.h"
@@ -30,12 +31,17 @@ struct PassResult {
   double seconds = 0;  // the pass alone
   uint32_t renumbered = 0;
   SystemCalls calls;  // made by the pass
-  NodeWaits waits;    // of polling nodes
+  std::vector<NodeLockWait> nodeWaits;  // of polling nodes
 };
 
 // The engine (with the program's page stack) and ALLFILES as the program
 // starts them for the host in `dir`.
 bool StartAsProgram(const std::string& dir, uint16_t station);
+
+// A node has taken its first lock: the file "ready<station>" in its home.
+// The pass starts once every node has said so, as on a host whose nodes
+// are at work before the operator starts a run.
+void SayNodeReady(const std::string& home, uint16_t station);
 
 PassResult RunPass(const BenchHost& source, const PassJob& job, const std::string& program);
 

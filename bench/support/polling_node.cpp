@@ -20,15 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Wait {
-  bool exclusive = false;
-  double ms = 0;
-  bool timedOut = false;
-};
-
 // One lock, as the node's program would take it, with what it then does.
-Wait TakeLockAndWork(bool exclusive, const filedb::FileRecord& record, std::mt19937& chance) {
-  Wait wait{exclusive};
+NodeLockWait TakeLockAndWork(bool exclusive, const filedb::FileRecord& record, std::mt19937& chance) {
+  NodeLockWait wait{exclusive};
   Clock::time_point asked = Clock::now();
   if (exclusive)
     isam::IsamLock(filedb::fileDb);
@@ -60,31 +54,37 @@ int RunPollingNode(uint16_t station, const std::string& home) {
   if (!StartAsProgram(home, station)) return 1;
   const filedb::FileRecord record = NodeRecord("P" + std::to_string(station) + ".ZIP");
   std::mt19937 chance(station * 7919u);
-  std::vector<Wait> waits;
+  std::vector<NodeLockWait> waits;
   while (!std::filesystem::exists(home + "stop")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50 + chance() % 151));
     const bool counts = std::filesystem::exists(home + "pass");
-    Wait wait = TakeLockAndWork(chance() % 4 == 0, record, chance);
+    NodeLockWait wait = TakeLockAndWork(chance() % 4 == 0, record, chance);
     if (counts) waits.push_back(wait);
+    if (waits.empty()) SayNodeReady(home, station);  // until the pass has begun
   }
   std::ofstream out(home + "waits" + std::to_string(station));
-  for (const Wait& wait : waits) out << wait.exclusive << ' ' << wait.ms << ' ' << wait.timedOut << '\n';
+  for (const NodeLockWait& wait : waits) out << wait.exclusive << ' ' << wait.ms << ' ' << wait.timedOut << '\n';
   filedb::CloseFileDatabase();
   isam::IsamExit();
   return 0;
 }
 
-NodeWaits ReadNodeWaits(const std::string& home, const std::vector<uint16_t>& stations) {
-  NodeWaits result;
-  std::vector<double> all;
+std::vector<NodeLockWait> ReadNodeWaits(const std::string& home, const std::vector<uint16_t>& stations) {
+  std::vector<NodeLockWait> waits;
   for (uint16_t station : stations) {
     std::ifstream in(home + "waits" + std::to_string(station));
-    Wait wait;
-    while (in >> wait.exclusive >> wait.ms >> wait.timedOut) {
-      all.push_back(wait.ms);
-      result.timedOut += wait.timedOut ? 1 : 0;
-      if (!wait.exclusive) result.longestReadMs = std::max(result.longestReadMs, wait.ms);
-    }
+    for (NodeLockWait wait; in >> wait.exclusive >> wait.ms >> wait.timedOut;) waits.push_back(wait);
+  }
+  return waits;
+}
+
+NodeWaits SummarizeWaits(const std::vector<NodeLockWait>& waits) {
+  NodeWaits result;
+  std::vector<double> all;
+  for (const NodeLockWait& wait : waits) {
+    all.push_back(wait.ms);
+    result.timedOut += wait.timedOut ? 1 : 0;
+    if (!wait.exclusive) result.longestReadMs = std::max(result.longestReadMs, wait.ms);
   }
   result.locks = static_cast<uint32_t>(all.size());
   if (all.empty()) return result;

@@ -12,6 +12,13 @@
 
 namespace bench {
 
+// One lock a node asked for while the pass ran.
+struct NodeLockWait {
+  bool exclusive = false;
+  double ms = 0;
+  bool timedOut = false;
+};
+
 struct NodeWaits {
   uint32_t locks = 0;
   uint32_t timedOut = 0;
@@ -24,6 +31,7 @@ struct NodeWaits {
 int RunPollingNode(uint16_t station, const std::string& home);
 
 // The waits the nodes of `stations` wrote in `home`, together.
-NodeWaits ReadNodeWaits(const std::string& home, const std::vector<uint16_t>& stations);
+std::vector<NodeLockWait> ReadNodeWaits(const std::string& home, const std::vector<uint16_t>& stations);
+NodeWaits SummarizeWaits(const std::vector<NodeLockWait>& waits);
 
 }  // namespace bench

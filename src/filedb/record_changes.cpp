@@ -109,12 +109,32 @@ struct RecordChangeGroup {
   bool GoOn() const { return !(journaled && failed); }
 };
 
+// The record the update pass read just before asking for its change, at
+// its reference; on a database not in shared use nothing can have changed
+// it since.
+struct JustRead {
+  bool held = false;
+  int32_t dataReference = 0;
+  FileRecord record;
+};
+JustRead justRead;
+
+// The stored record at `dataReference`: the one just read when it is the
+// one (it serves one change), or read now.
+bool StoredRecord(int32_t dataReference, FileRecord& stored) {
+  if (std::exchange(justRead.held, false) && justRead.dataReference == dataReference && !isam::IsamIsShared(fileDb)) {
+    stored = justRead.record;
+    return true;
+  }
+  return LoadFileRecord(dataReference, stored);
+}
+
 bool DeleteLocked(FileRecord& record) {
   int32_t dataReference = 0;
   FindKeyRetry(1, dataReference, FileKey(record, 1));
   if (!isam::IsamStatus.ok) return false;
   FileRecord stored;
-  if (!LoadFileRecord(dataReference, stored)) return false;
+  if (!StoredRecord(dataReference, stored)) return false;
   record = stored;
   RecordChangeGroup group;
   if (!group.Ok()) return true;
@@ -135,7 +155,7 @@ bool UpdateLocked(FileRecord& record, std::string_view oldName) {
   if (!FindFileRef(old, dataReference)) return false;
   NormalizeKeywords(record);
   FileRecord stored;
-  if (!LoadFileRecord(dataReference, stored)) return false;
+  if (!StoredRecord(dataReference, stored)) return false;
   const RecordEntries storedEntries = RecordEntriesOf(stored), newEntries = RecordEntriesOf(record);
   RecordChangeGroup group;
   if (!group.Ok()) return true;
@@ -247,6 +267,14 @@ bool Change(const AskedChange& asked, FileRecord& record) {
 }
 
 }  // namespace
+
+void NoteRecordJustRead(int32_t dataReference, const FileRecord& record) {
+  justRead.held = true;
+  justRead.dataReference = dataReference;
+  justRead.record = record;
+}
+
+void ForgetRecordJustRead() { justRead.held = false; }
 
 void BeginGroupedChanges() { recordGroup.asked = true; }
 

@@ -19,12 +19,20 @@
 // changed again one per change, and the failing one is left as it was with
 // its reports, as when its change fails alone. The reports of a group's
 // records are written once the group is kept.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "filedb/file_record.h"
 
 namespace filedb {
+
+// The record the caller read at `dataReference` just before it asks for a
+// change, on a database not in shared use: the change takes the stored
+// record from here when it finds it at that reference, instead of reading
+// it again. It serves one change; Forget drops it unused.
+void NoteRecordJustRead(int32_t dataReference, const FileRecord& record);
+void ForgetRecordJustRead();
 
 void BeginGroupedChanges();
 // Keeps the open group, if any; later changes start a new one.

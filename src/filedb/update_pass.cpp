@@ -192,7 +192,11 @@ PassOutcome UpdateFileDatabase() {
     EndBatchStep(batch);
     if (read) {
       ShowProgress(visited, record);
+      // Single-user, a change takes the record as read here.
+      if (!isam::IsamIsShared(fileDb) && FateOf(record, fates).kind != AreaFate::unchanged)
+        NoteRecordJustRead(dataReference, record);
       if (!ProcessRecord(record, fates, false)) givenUp.push_back(record);
+      ForgetRecordJustRead();
       ui::ShowScreenSoon();
       if (afterEachRecord) {
         CloseBatch(batch);
@@ -201,7 +205,7 @@ PassOutcome UpdateFileDatabase() {
     }
     ++visited;
     if (WayOutTaken() != WayOut::kNone) break;
-    AfterBatchRecord(batch, false);
+    AfterBatchRecord(batch);
     NextKeyRetry(1, dataReference, key);
     if (!isam::IsamStatus.ok) whyNot = EarlyEnd(isam::IsamStatus.code, isam::kNoNextKey);
   }

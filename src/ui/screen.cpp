@@ -235,13 +235,14 @@ void WriteRightAligned(int row, std::string_view text, uint8_t attribute) {
 
 void WriteMarked(int column, int row, std::string_view text, uint8_t attribute, uint8_t markedAttribute,
                  char marker) {
+  // Each piece between two markers is put at once.
   bool marked = false;
-  for (char character : text) {
-    if (character == marker) {
-      marked = !marked;
-      continue;
-    }
-    PutInLevel(column++, row, std::string_view(&character, 1), marked ? markedAttribute : attribute);
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = std::min(text.find(marker, start), text.size());
+    PutInLevel(column, row, text.substr(start, end - start), marked ? markedAttribute : attribute);
+    column += static_cast<int>(end - start);
+    marked = !marked;
+    start = end + 1;
   }
 }
 

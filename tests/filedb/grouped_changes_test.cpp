@@ -17,6 +17,10 @@ constexpr int kRecords = 8;
 constexpr int kFailing = 5;  // the fault is armed from this record's change on
 constexpr int kReadFault = 30;
 constexpr int kWriteFault = 29;  // the group's write-back meets it
+// The data file's first operations in a record's change read the record as
+// stored: one that cannot be read is not changed at all. The faults inside
+// the change come after them.
+constexpr long kStoredRecordReads = 4;
 constexpr uint8_t kJournalMode = 2;
 
 struct GroupedChangeTest : FileDbTest {
@@ -37,12 +41,14 @@ struct GroupedChangeTest : FileDbTest {
   }
 
   // Gives record i area `area` through the open database; true when the
-  // armed fault fired inside the record's change.
-  bool Move(int i, uint16_t area) {
+  // armed fault fired inside the record's change. `dataFault` > 0 arms a
+  // fault at that operation on the data file from the change's start on.
+  bool Move(int i, uint16_t area, long dataFault = 0) {
     int32_t reference = 0;
     FileRecord record;
     EXPECT_TRUE(FindFileRef(Name(i), reference) && LoadFileRecord(reference, record)) << i;
     SetAreaNumber(record, area);
+    if (dataFault > 0) platform::ArmFileFault(dataFault, kReadFault, "ALLFILES.DAT");
     bool firedBefore = platform::FileFaultFired();
     EXPECT_TRUE(UpdateFileRecord(record, Name(i))) << i;
     return platform::FileFaultFired() && !firedBefore;
@@ -62,21 +68,29 @@ struct GroupedChangeTest : FileDbTest {
   }
 };
 
-// The DIA file meets a full disk once, at one of its first writes from the
-// failing record's change on: alone, the record whose change meets it fails;
-// in a group (of all eight records) that record has played the group back,
-// and only it stays as it was, reported as alone.
+// A fault meets one of the failing record's first operations: the DIA file
+// a full disk at one of its first writes from that record's change on, or
+// the data file a read fault inside the change, past the stored record's
+// reads. Alone, the record whose change meets it fails; in a group (of all
+// eight records) that record has played the group back, and only it stays
+// as it was, reported as alone. Inside a group the later records' changes
+// may write nothing to the DIA file (their pages and headers are journaled
+// already, the trailer is written at the end): there the data file's fault
+// stands in; a fault at the group's end is the next test's.
 TEST_F(GroupedChangeTest, AFaultInsideAGroupLeavesOnlyTheFailingRecordUnchangedAndReportedAsAlone) {
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 16; ++round) {
     const bool grouped = round % 2 == 1;
-    const long fault = 1 + round / 2;
-    SCOPED_TRACE((grouped ? "grouped, DIA write " : "alone, DIA write ") + std::to_string(fault));
+    const bool dataFile = round / 2 % 2 == 1;
+    const long fault = (dataFile ? kStoredRecordReads : 0) + 1 + round / 4;
+    if (grouped && !dataFile) continue;
+    SCOPED_TRACE(std::string(grouped ? "grouped, " : "alone, ") + (dataFile ? "data file operation " : "DIA write ") +
+                 std::to_string(fault));
     recorder.emplace();
     if (grouped) BeginGroupedChanges();
     int failed = 0;
     for (int i = 1; i <= kRecords; ++i) {
-      if (i == kFailing) platform::ArmNoRoomFault(fault, "ALLFILES.DIA");
-      if (Move(i, 3)) failed = i;
+      if (i == kFailing && !dataFile) platform::ArmNoRoomFault(fault, "ALLFILES.DIA");
+      if (Move(i, 3, i == kFailing && dataFile ? fault : 0)) failed = i;
     }
     if (grouped) EndGroupedChanges();
     ASSERT_GE(failed, kFailing) << "the fault never fired in a record's change";
@@ -99,7 +113,7 @@ TEST_F(GroupedChangeTest, AFaultInsideAGroupLeavesOnlyTheFailingRecordUnchangedA
 TEST_F(GroupedChangeTest, AGroupWhoseEndFailsIsMadeAgainOneRecordAtATime) {
   BeginGroupedChanges();
   for (int i = 1; i <= kRecords; ++i) Move(i, 3);
-  EXPECT_GT(support::ReadFileBytes(Base() + ".DIA").size(), 1u) << "the group was kept before its end";
+  EXPECT_TRUE(fileDb->journal.holdsRecords) << "the group was kept before its end";
   platform::ArmFileFault(1, kWriteFault, "ALLFILES.IX");
   EndGroupedChanges();
   EXPECT_TRUE(platform::FileFaultFired());

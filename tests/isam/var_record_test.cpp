@@ -1,5 +1,8 @@
 // Variable-length records: section layouts on disk, puts over longer and
 // shorter records, gets into a smaller room, and damaged chains.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <numeric>
 
 #include "engine_fixture.h"
@@ -188,6 +191,145 @@ TEST_F(VarRecordTest, ADamagedChainEndsEveryWalkWithChainCorruptAndChangesNothin
     EXPECT_EQ(IsamStatus.code, kChainCorrupt);
     EXPECT_EQ(DataFileAfterClose(), bytes);
   }
+}
+
+// A chain read once serves the next call on the record, as long as the data
+// file and its allocCount are as they were: a record write through any other
+// call, or a record given back, is seen by the next get.
+TEST_F(VarRecordTest, AChainReadOnceIsUsedAgainOnlyWhileTheDataFileIsUnchanged) {
+  int32_t number = AddVar(900);  // record 1, continuations 4, 3 and 2
+  std::vector<uint8_t> back(1000);
+  auto get = [&] {
+    uint16_t length = static_cast<uint16_t>(back.size());
+    VarRecordGet(file, number, back.data(), length);
+    return length;
+  };
+  ASSERT_EQ(get(), 900);
+  const long before = platform::FileOperationCount();
+  ASSERT_EQ(get(), 900);
+  EXPECT_EQ(platform::FileOperationCount(), before);
+
+  std::vector<uint8_t> section(kLength, 0x5A);
+  section[0] = 1;
+  platform::WriteU16(&section[kLength - 6], 290);
+  platform::WriteI32(&section[kLength - 4], 3);
+  RecordPut(file, 4, section.data(), false);
+  ASSERT_TRUE(IsamStatus.ok);
+  ASSERT_EQ(get(), 900);
+  EXPECT_EQ(back[291], 0x5A);
+
+  RecordGiveBack(file, 4);
+  ASSERT_TRUE(IsamStatus.ok);
+  EXPECT_EQ(get(), 0);
+  EXPECT_EQ(IsamStatus.code, kChainCorrupt);
+}
+
+// Record 1 with its continuation at 2: a put of two sections appends the new
+// continuation at 3, alone, for it is made before the first section changes;
+// then the first section and the old continuation's link, which follows it
+// on disk, go in one call.
+TEST_F(VarRecordTest, APutWritesTheFirstSectionAndTheLinkAfterItInOneCall) {
+  int32_t number = AddVar(292);
+  const long before = platform::FileOperationCount();
+  Put(number, 400);
+  EXPECT_EQ(platform::FileOperationCount() - before, 3);  // the chain's read, two writes
+  std::vector<uint8_t> data = DataFileAfterClose();
+  EXPECT_EQ(Link(Section(data, number)), 3);
+  EXPECT_EQ(platform::ReadI32(Section(data, 2).data()), -1);  // the chain of deleted records ends there
+  std::vector<uint8_t> back(500);
+  uint16_t length = static_cast<uint16_t>(back.size());
+  VarRecordGet(file, number, back.data(), length);
+  back.resize(length);
+  EXPECT_EQ(back, Pattern(400));
+  EXPECT_TRUE(CheckDatabase(*file).empty());
+}
+
+// Record 1 with its continuations at 4, 3 and 2: the delete's four links,
+// made in chain order, lie in records 1 to 4 and go in one call, the bytes
+// between them as they were.
+TEST_F(VarRecordTest, ADeleteWritesTheLinksOfSectionsThatLieTogetherInOneCall) {
+  int32_t number = AddVar(900);
+  std::vector<uint8_t> before = DataFileAfterClose();
+  const long operations = platform::FileOperationCount();
+  VarRecordDelete(file, number);
+  ASSERT_TRUE(IsamStatus.ok);
+  // The chain's read, the modification flag after the open, one write.
+  EXPECT_EQ(platform::FileOperationCount() - operations, 3);
+  EXPECT_EQ(file->keys[0].freeHead, 2);
+  std::vector<uint8_t> after = DataFileAfterClose();
+  const std::map<int32_t, int32_t> links = {{1, -1}, {4, 1}, {3, 4}, {2, 3}};
+  for (const auto& [section, link] : links) {
+    SCOPED_TRACE(section);
+    std::vector<uint8_t> was = Section(before, section), is = Section(after, section);
+    EXPECT_EQ(platform::ReadI32(is.data()), link);
+    EXPECT_TRUE(std::equal(was.begin() + 4, was.end(), is.begin() + 4));
+  }
+}
+
+// Record 1 (continuations 4, 3, 2) is deleted; record 5 (continuation 6)
+// then takes 2, 3 and 4 for its three new continuations. The delete's links
+// are known, so taking them reads nothing, unless a record call wrote the
+// data file in between: then the links on disk count.
+TEST_F(VarRecordTest, APutTakesTheSlotsADeleteJustGaveBackByTheLinksItWrote) {
+  for (bool writtenBetween : {false, true}) {
+    SCOPED_TRACE(writtenBetween);
+    TearDown();
+    SetUp();
+    int32_t first = AddVar(900), second = AddVar(292);
+    ASSERT_EQ(second, 5);
+    VarRecordDelete(file, first);
+    ASSERT_TRUE(IsamStatus.ok);
+    if (writtenBetween) {
+      std::vector<uint8_t> deleted(kLength, 0);
+      platform::WriteI32(deleted.data(), 4);  // 2 now links to 4, past 3
+      RecordPut(file, 2, deleted.data(), false);
+      ASSERT_TRUE(IsamStatus.ok);
+    }
+    const long before = platform::FileOperationCount();
+    Put(second, 1000);
+    // The chain's read and one write; rewritten, three links read as well,
+    // and 2, 4 and 1 written each alone, 5 and 6 together.
+    EXPECT_EQ(platform::FileOperationCount() - before, writtenBetween ? 8 : 2);
+    // Taken: 2, 3, 4 as written by the delete; 2, 4, 1 as rewritten.
+    EXPECT_EQ(file->keys[0].freeHead, 6);
+    std::vector<uint8_t> data = DataFileAfterClose();
+    EXPECT_EQ(platform::ReadI32(Section(data, 6).data()), writtenBetween ? -1 : 1);
+  }
+}
+
+// A put appends its three continuations at 2, 3 and 4 in one write, which
+// the file size limit cuts in the second: the first stays added, the second
+// and third are given back, record 1 is as it was, and the database, which
+// the put changed, is refused by the next open.
+TEST_F(VarRecordTest, ARunCutShortLeavesWhatTheSingleWritesWouldHaveLeft) {
+  int32_t number = AddVar(100);
+  const std::vector<uint8_t> before = Pattern(100);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit cut{static_cast<rlim_t>(3 * kLength + 100), limit.rlim_max};
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  std::vector<uint8_t> longer = Pattern(291 + 2 * 290 + 1);
+  VarRecordPut(file, number, longer.data(), static_cast<uint16_t>(longer.size()));
+  const IsamStatusRecord outcome = IsamStatus;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(outcome.code, kShortWrite);
+  EXPECT_EQ(file->keys[0].allocCount, 2);
+  EXPECT_EQ(file->keys[0].freeCount, 0);
+
+  IsamClose(file);
+  IsamOpen(file, Name(), false, false, false, false);
+  EXPECT_EQ(IsamStatus.code, kDatabaseNotUsable);
+  std::vector<uint8_t> data = Bytes("DB.DAT");
+  data[kModificationFlagOffset] = 0;
+  support::WriteFileBytes(dir.path + "DB.DAT", data);
+  Open();
+  std::vector<uint8_t> back(1000);
+  uint16_t length = static_cast<uint16_t>(back.size());
+  VarRecordGet(file, number, back.data(), length);
+  back.resize(length);
+  EXPECT_EQ(back, before);
 }
 
 TEST_F(VarRecordTest, TheBufferGrowsToTheSectionLengthOrReportsNoMemory) {

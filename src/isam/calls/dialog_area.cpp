@@ -47,17 +47,41 @@ void MarkChanged(ChangeSet& changes, int header) {
 
 bool AnythingChanged(const ChangeSet& changes, int keyCount) { return HeaderChanged(changes, keyCount + 1); }
 
+namespace {
+
+// The other stations whose slots, of the first `bytesRead` bytes of the
+// area, are empty.
+uint16_t StationsCaughtUp(const NetState& net, const uint8_t* area, int64_t bytesRead) {
+  uint16_t caughtUp = 0;
+  for (uint16_t station = 1; station <= stations; ++station) {
+    const int64_t offset = kSlotsOffset + int64_t{station} * net.slotSize;
+    if (station == net.stationNumber || offset + net.slotSize > bytesRead) continue;
+    if (std::all_of(area + offset, area + offset + net.slotSize, [](uint8_t byte) { return byte == 0; })) ++caughtUp;
+  }
+  return caughtUp;
+}
+
+}  // namespace
+
 void ReadOwnSlot(IsamFile& file, bool exclusive, ChangeSet& slot, bool& valid) {
-  const NetState& net = *file.netState;
+  NetState& net = *file.netState;
   const int64_t slotOffset = OwnSlotOffset(net);
+  const int64_t slotEnd = slotOffset + net.slotSize;
   uint8_t head[kOneReadLimit];
   valid = false;
-  // Holding the exclusive lock, the head and the slot come in one read.
-  if (exclusive && slotOffset + net.slotSize <= kOneReadLimit) {
-    FileReadAt(file.diaFile, 0, static_cast<uint32_t>(slotOffset + net.slotSize), head);
+  if (exclusive) net.othersCaughtUp = 0;
+  // Holding the exclusive lock, the head and the slot come in one read, with
+  // the other stations' slots when the whole area fits. An area cut short
+  // that still holds the own slot reads as far as it goes.
+  if (exclusive && slotEnd <= kOneReadLimit) {
+    const int64_t wanted = std::max(slotEnd, std::min(kSlotsOffset + net.areaSize, kOneReadLimit));
+    FileReadAt(file.diaFile, 0, static_cast<uint32_t>(wanted), head);
+    const int64_t bytesRead = file.diaFile.position;
+    if (!IsamStatus.ok && IsamStatus.code == kShortRead && bytesRead >= slotEnd) ResetStatus();
     if (!IsamStatus.ok) return;
     valid = platform::ReadU16(head + kDialogMarkOffset) == kDialogMark;
     for (uint16_t i = 0; i < net.slotSize; ++i) slot.bytes[i] = head[slotOffset + i];
+    if (valid) net.othersCaughtUp = StationsCaughtUp(net, head, bytesRead);
     return;
   }
   FileReadAt(file.diaFile, 0, kSlotsOffset, head);

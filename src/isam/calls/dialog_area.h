@@ -76,7 +76,9 @@ bool AnythingChanged(const ChangeSet& changes, int keyCount);  // bit keyCount +
 bool NamesHeadersFrom(const ChangeSet& changes, int first, int keyCount);
 
 // Reads the mark and the own slot. `valid` is false when the mark is not
-// 2000; a read that fails is left in IsamStatus.
+// 2000; a read that fails is left in IsamStatus. Under the exclusive lock
+// the other stations' slots come with them: NetState::othersCaughtUp counts
+// the empty ones.
 void ReadOwnSlot(IsamFile& file, bool exclusive, ChangeSet& slot, bool& valid);
 // Every other station's slot gains the change set, the own slot becomes 0,
 // and the mark is written with them in one write.

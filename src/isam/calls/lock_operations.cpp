@@ -19,10 +19,13 @@ NetState* LockingState(IsamFile* file) {
 }
 
 // Publishes and gives up the exclusive lock. Under a locking kind the
-// database counts as unchanged again: the next change marks it anew.
+// database counts as unchanged again: the next change marks it anew. The
+// data file's bytes known under the lock are forgotten first: once it is
+// let go, other stations may change them.
 void ReleaseExclusive(IsamFile& file, NetState& net) {
   Publish(file);
   if (!IsamStatus.ok) return;
+  StopKnowing(file.dataFile.known);
   if (!UnlockExclusiveRegion(file)) return SetFailure(kLockReleaseFailed);
   net.locked = false;
   if (networkKind != kSingleUserKind) file.modified = false;
@@ -45,6 +48,9 @@ void TakeExclusive(IsamFile& file, NetState& net) {
   }
   net.locked = true;
   for (KeyDescriptor& key : file.keys) key.headerWritten = 0;
+  // Under a locking kind no other station reaches the data file until the
+  // lock is let go: what this one reads or writes of it meanwhile is known.
+  if (networkKind != kSingleUserKind) StartKnowing(file.dataFile.known);
 }
 
 }  // namespace
@@ -106,6 +112,13 @@ bool IsamIsReadLocked(IsamFile* file) {
   bool readLocked = IsamStatus.ok && file->netState != nullptr && file->netState->readLocked;
   LeaveCall(file);
   return readLocked;
+}
+
+uint16_t IsamOtherStationsCaughtUp(IsamFile* file) {
+  EnterCall(file, 0);
+  uint16_t caughtUp = IsamStatus.ok && file->netState != nullptr ? file->netState->othersCaughtUp : 0;
+  LeaveCall(file);
+  return caughtUp;
 }
 
 }  // namespace isam

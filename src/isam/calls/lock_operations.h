@@ -24,6 +24,12 @@ void IsamUnlock(IsamFile* file);    // releases whichever lock is held
 bool IsamIsShared(IsamFile* file);
 bool IsamIsLocked(IsamFile* file);
 bool IsamIsReadLocked(IsamFile* file);
+// How many other stations had taken a lock since a change was last published
+// to them, as the last exclusive lock found their slots (rule 3 of
+// dialog_area.h: a station taking a lock clears its slot; rule 2: a writer
+// fills every other one). A sign that they are at work; 0 without
+// multi-user information or when the dialog area was not valid.
+uint16_t IsamOtherStationsCaughtUp(IsamFile* file);
 
 // The work of IsamUnlock, for IsamClose: publishes and releases whatever
 // lock the database holds (10340 when a release fails; the lock then counts

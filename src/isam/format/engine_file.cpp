@@ -1,6 +1,7 @@
 #include "isam/format/engine_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "isam/format/engine_settings.h"
 #include "isam/format/status.h"
@@ -45,6 +46,10 @@ void MoveInChunks(Buffer* buffer, uint32_t count, Move move) {
   move(bytes, count);
 }
 
+uint64_t lastStamp = 0;
+
+void NewStamp(EngineFile& file) { file.stamp = ++lastStamp; }
+
 // The outcome of a read or a write: the position moves past the bytes that
 // moved, and fewer than `count` is `shortCode`.
 void TakeTransferred(EngineFile& file, int error, size_t transferred, uint32_t count, int16_t shortCode) {
@@ -67,6 +72,7 @@ bool TakeCreated(EngineFile& file, int error, int handle) {
   }
   file.handle = handle;
   file.position = 0;
+  NewStamp(file);
   return true;
 }
 
@@ -76,6 +82,7 @@ void AssignFileName(EngineFile& file, std::string_view path) {
   file.path = std::string(path.substr(0, kMaxFileNameLength));
   file.handle = -1;
   file.position = 0;
+  StopKnowing(file.known);
 }
 
 void FileCreate(EngineFile& file) {
@@ -106,9 +113,11 @@ void FileOpen(EngineFile& file, bool /*shared*/, bool readOnly) {
   }
   file.handle = handle;
   file.position = 0;
+  NewStamp(file);
 }
 
 void FileClose(EngineFile& file) {
+  StopKnowing(file.known);
   int error = platform::OsClose(file.handle);
   if (CriticalErrorAfter(error)) return;
   if (error != 0) {
@@ -153,13 +162,34 @@ void FileSeekEnd(EngineFile& file, int64_t& size) {
 // read or a short write, without asking the system.
 void FileRead(EngineFile& file, void* buffer, uint32_t count) {
   if (file.position < 0 && count > 0) return SetFailure(kShortRead);
+  if (AnswerRead(file.known, file.position, count, buffer)) {
+    file.position += count;
+    return;
+  }
+  const uint32_t asked = BytesToAsk(file.known, count);
+  if (asked == count) {
+    size_t transferred = 0;
+    const int64_t from = file.position;
+    const int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
+    TakeTransferred(file, error, transferred, count, kShortRead);
+    if (IsamStatus.ok) NoteBytes(file.known, from, count, buffer);
+    return;
+  }
+  // More than asked for, to be known: the caller gets its part.
+  std::vector<uint8_t> bytes(asked);
   size_t transferred = 0;
-  const int error = platform::OsRead(file.handle, file.position, buffer, count, transferred);
-  TakeTransferred(file, error, transferred, count, kShortRead);
+  const int64_t from = file.position;
+  const int error = platform::OsRead(file.handle, file.position, bytes.data(), asked, transferred);
+  const size_t part = std::min<size_t>(transferred, count);
+  std::copy_n(bytes.data(), part, static_cast<uint8_t*>(buffer));
+  TakeTransferred(file, error, part, count, kShortRead);
+  if (IsamStatus.ok) NoteBytes(file.known, from, static_cast<uint32_t>(transferred), bytes.data());
 }
 
 void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
+  NewStamp(file);
   if (count == 0) {
+    ForgetAll(file.known);
     int error = platform::OsTruncate(file.handle, file.position);
     if (CriticalErrorAfter(error)) return;
     if (error != 0) FailHandleCall(error);
@@ -167,8 +197,13 @@ void FileWrite(EngineFile& file, const void* buffer, uint32_t count) {
   }
   if (file.position < 0) return SetFailure(kShortWrite);
   size_t transferred = 0;
+  const int64_t from = file.position;
   const int error = platform::OsWrite(file.handle, file.position, buffer, count, transferred);
   TakeTransferred(file, error, transferred, count, kShortWrite);
+  if (IsamStatus.ok)
+    NoteBytes(file.known, from, count, buffer);
+  else
+    ForgetAll(file.known);
 }
 
 void FileReadAt(EngineFile& file, int64_t position, uint32_t count, void* buffer) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "isam/format/known_bytes.h"
+
 namespace isam {
 
 // Longest file name the engine keeps. Database names are at most 192
@@ -20,6 +22,11 @@ struct EngineFile {
   int handle = -1;  // -1 while closed
   std::string path;
   int64_t position = 0;
+  KnownBytes known;  // bytes no other station can change meanwhile (known_bytes.h)
+  // Takes a value never used before at every open, create and write through
+  // this layer: bytes read from the file while it keeps one value are still
+  // what the file holds, as far as this process can tell.
+  uint64_t stamp = 0;
 };
 
 // Sets the path (cut to kMaxFileNameLength) and marks the file closed; the

@@ -58,6 +58,14 @@ struct JournalState {
   // number and L bytes each): the journal's records cannot carry them, so
   // they stand behind the playback's end mark (journal.h).
   std::vector<uint8_t> overwritten;
+  // A trailer stands on disk behind the records, and whether `overwritten`
+  // holds entries it lacks (written before the journal is forced, G5).
+  bool trailerOnDisk = false;
+  bool trailerOwed = false;
+  // The group's journal records not written yet (G9): they belong at
+  // `unwrittenAt` in the DIA file, whose position stands behind them.
+  std::vector<uint8_t> unwritten;
+  int64_t unwrittenAt = 0;
   // The data file's records the group wrote, held in memory until its end
   // (journal_group.h, G8): record number and L bytes each; `overwrite` marks
   // a record in use that the group overwrote.

@@ -18,6 +18,9 @@ struct NetState {
   int32_t areaSize = 0;      // dialog area size minus its 3-byte head
   uint16_t slotSize = 0;     // bytes of one station's change set
   uint16_t stationNumber = 0;  // the own slot; 0 under kind 0 or all-read-only
+  // Other stations whose slots the last exclusive lock found empty: each has
+  // taken a lock since a change was last published to it.
+  uint16_t othersCaughtUp = 0;
 };
 
 // Network kind chosen at IsamInit: 0 single-user.

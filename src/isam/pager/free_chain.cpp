@@ -29,7 +29,7 @@ bool InAllocatedRange(const KeyDescriptor& descriptor, int32_t number) {
 
 }  // namespace
 
-int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
+int32_t AllocatePageNumber(IsamFile& file, int keyNumber, const int32_t* knownLink) {
   KeyDescriptor& descriptor = file.keys[keyNumber];
   // A change in journal mode takes at most one page from the chain (journal.h);
   // a group never takes a record it deleted, whose bytes it keeps (journal_group.h).
@@ -62,13 +62,18 @@ int32_t AllocatePageNumber(IsamFile& file, int keyNumber) {
     SetFailure(kChainCorrupt);
     return 0;
   }
-  uint8_t linkBytes[4];
-  if (keyNumber == 0)
-    ReadRecordBytes(file, head, 0, 4, linkBytes);
-  else
-    FileReadAt(file.indexFile, PageOffset(file, head, keyNumber), 4, linkBytes);
-  if (!IsamStatus.ok) return 0;
-  int32_t link = platform::ReadI32(linkBytes);
+  int32_t link = 0;
+  if (knownLink != nullptr) {
+    link = *knownLink;
+  } else {
+    uint8_t linkBytes[4];
+    if (keyNumber == 0)
+      ReadRecordBytes(file, head, 0, 4, linkBytes);
+    else
+      FileReadAt(file.indexFile, PageOffset(file, head, keyNumber), 4, linkBytes);
+    if (!IsamStatus.ok) return 0;
+    link = platform::ReadI32(linkBytes);
+  }
   if (link != -1 && !InAllocatedRange(descriptor, link)) {
     SetFailure(kChainCorrupt);
     return 0;

@@ -28,7 +28,9 @@ struct PageReservation {
 // Free chains of a key (keyNumber >= 1) or of the data file's records
 // (keyNumber 0). A count at its limit (allocCount when appending, freeCount
 // either way) stops them with 10170 before anything changes.
-int32_t AllocatePageNumber(IsamFile& file, int keyNumber);
+// `knownLink`: the first 4 bytes of the chain's head as the caller knows
+// them to be on disk; read from the file otherwise.
+int32_t AllocatePageNumber(IsamFile& file, int keyNumber, const int32_t* knownLink = nullptr);
 void ReleasePageNumber(IsamFile& file, int32_t pageNumber, int keyNumber);
 
 // Takes `count` page numbers (at most kMostPages) for a change of the key;

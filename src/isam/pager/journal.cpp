@@ -31,19 +31,49 @@ void ForgetAllocation(IsamFile& file) {
 
 }  // namespace
 
-// A group's trailer (journal_group.h) follows the records: it is written
-// anew behind every append, in the same write, and the position stays at the
-// records' end.
+// A group's trailer (journal_group.h) follows the records. Once one is on
+// disk it is written anew behind every append, in the same write, so that
+// no part of it is left behind the new records; the position stays at the
+// records' end. Before that, a group's records are held (G9).
 void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count) {
+  JournalState& journal = file.journal;
   // Set first: a write that fails part-way may leave a record's beginning.
-  file.journal.holdsRecords = true;
-  file.journal.unflushed = true;
-  if (file.journal.overwritten.empty()) return FileWrite(file.diaFile, bytes, count);
+  journal.holdsRecords = true;
+  journal.unflushed = true;
+  if (journal.grouped && !journal.trailerOnDisk) {
+    if (journal.unwritten.empty()) journal.unwrittenAt = file.diaFile.position;
+    journal.unwritten.insert(journal.unwritten.end(), bytes, bytes + count);
+    file.diaFile.position += count;
+    return;
+  }
+  if (!journal.trailerOnDisk) return FileWrite(file.diaFile, bytes, count);
   std::vector<uint8_t> all(bytes, bytes + count);
   AppendTrailer(file, all);
   int64_t recordsEnd = file.diaFile.position + count;
   FileWrite(file.diaFile, all.data(), static_cast<uint32_t>(all.size()));
-  if (IsamStatus.ok) FileSeek(file.diaFile, recordsEnd);
+  if (!IsamStatus.ok) return;
+  FileSeek(file.diaFile, recordsEnd);
+  journal.trailerOwed = false;
+}
+
+// The trailer is needed on disk only before the overwritten records are
+// written, which is at the group's end, after the journal is forced (G8):
+// it goes with the records held, once, however many records the group
+// overwrote. A write that fails keeps them held: a playback reads them
+// there (journal_playback.cpp).
+void WriteJournal(IsamFile& file) {
+  JournalState& journal = file.journal;
+  if (journal.unwritten.empty() && !journal.trailerOwed) return;
+  const int64_t recordsEnd = file.diaFile.position;
+  const int64_t at = journal.unwritten.empty() ? recordsEnd : journal.unwrittenAt;
+  std::vector<uint8_t> bytes = journal.unwritten;
+  AppendTrailer(file, bytes);
+  FileWriteAt(file.diaFile, at, static_cast<uint32_t>(bytes.size()), bytes.data());
+  file.diaFile.position = recordsEnd;
+  if (!IsamStatus.ok) return;
+  journal.unwritten.clear();
+  journal.trailerOnDisk = !journal.overwritten.empty();
+  journal.trailerOwed = false;
 }
 
 void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image) {
@@ -126,6 +156,8 @@ void ForceToDisk(IsamFile& file, EngineFile& engineFile) {
 }
 
 void FlushJournal(IsamFile& file) {
+  WriteJournal(file);
+  if (!IsamStatus.ok) return;
   if (IsSingleUser(file) && file.journal.unflushed) {
     ForceToDisk(file, file.diaFile);
     if (!IsamStatus.ok) return;

@@ -78,8 +78,12 @@ void TakeHeaderImage(const IsamFile& file, int keyNumber, uint8_t* image);
 void EncodeHeaderRecord(int keyNumber, const uint8_t* image, int32_t freeChainValue, uint8_t* record);
 
 // Appends records at the journal's end (behind them a group's trailer is
-// written anew, journal_group.h).
+// written anew, journal_group.h); in a group they are held until the
+// journal must be on disk (G9).
 void AppendJournalRecords(IsamFile& file, const uint8_t* bytes, uint32_t count);
+// A group's journal records held so far, and the trailer when it is owed,
+// to the DIA file in one write.
+void WriteJournal(IsamFile& file);
 // Appends the page's before-image and marks its frame journaled.
 void JournalPage(IsamFile& file, IndexPage* page);
 // Marks a frame journaled: its page's before-image is in the journal.
@@ -91,8 +95,9 @@ void JournalRecordDeletion(IsamFile& file, const uint8_t* image, int32_t recordN
 // Forces one of the database's files to disk (a journal that had to be
 // reopened is positioned at its end again).
 void ForceToDisk(IsamFile& file, EngineFile& engineFile);
-// Single-user: forces the DIA file to disk when it changed; then clears every
-// frame's journaled flag.
+// Writes what a group's journal still holds back (WriteJournal); single-user,
+// forces the DIA file to disk when it changed; then clears every frame's
+// journaled flag.
 void FlushJournal(IsamFile& file);
 // Also before the frames themselves go (IsamExit, IsamInit).
 void ClearJournaledFlags();

@@ -81,11 +81,7 @@ void JournalOverwrite(IsamFile& file, int32_t recordNumber, const uint8_t* befor
   overwritten.resize(size + 4 + recordLength);
   platform::WriteI32(overwritten.data() + size, recordNumber);
   std::memcpy(overwritten.data() + size + 4, before, recordLength);
-  AppendJournalRecords(file, nullptr, 0);  // writes the trailer anew
-  if (!IsamStatus.ok) {
-    overwritten.resize(size);
-    return;
-  }
+  file.journal.trailerOwed = true;  // written when the journal is forced (journal.cpp)
   CoverSlot(file, 0, recordNumber);
 }
 
@@ -104,6 +100,9 @@ void ForgetGroupJournal(IsamFile& file) {
   journal.covered.clear();
   journal.headersJournaled = 0;
   journal.overwritten.clear();
+  journal.trailerOnDisk = false;
+  journal.trailerOwed = false;
+  journal.unwritten.clear();
   journal.held.clear();
 }
 

@@ -29,7 +29,10 @@
 //       Its bytes before the change are kept behind the journal's records,
 //       after a word 2000, which ends the playback of any program that
 //       follows the record formats; this engine's playback reads on and
-//       writes them back. The overwrites are the group's last writes (G8),
+//       writes them back. The trailer is written once, when the journal
+//       is forced at the group's end (or earlier, when a page is written
+//       back before it), and anew behind any record appended after that.
+//       The overwrites are the group's last writes (G8),
 //       so the window in which a playback that stops at the 2000 would leave
 //       a record half changed is the time from those writes to the cut of
 //       the journal, however many records the group changed.
@@ -48,6 +51,13 @@
 //       (held_records.h). At the end the journal is forced once, the pages
 //       and headers written, then the held records, the overwritten ones
 //       last.
+//  (G9) Nor is the group's journal written as it grows: its records are held
+//       in memory until the journal must be on disk (the group's end, or a
+//       page written back before it), and go then in one write, the trailer
+//       behind them. So nothing the group changes reaches the index or data
+//       file before its journal, as G6 asks; a journal lost with the
+//       program leaves the files as the group found them. A playback reads
+//       the records still held behind those on disk.
 #include <cstdint>
 #include <vector>
 

@@ -35,10 +35,22 @@ struct Playback {
   bool wroteAnything = false;
 };
 
-// Reads the next bytes of the journal. A read that comes up short is the
-// journal's end (a record cut off there was never completed).
+// Reads the next bytes of the journal: from the DIA file, and behind what
+// it holds from the group's records held in memory (journal_group.h, G9).
+// A read that comes up short is the journal's end (a record cut off there
+// was never completed).
 bool ReadJournal(Playback& playback, void* bytes, uint32_t count, Step& end) {
-  FileRead(playback.file.diaFile, bytes, count);
+  const JournalState& journal = playback.file.journal;
+  EngineFile& dia = playback.file.diaFile;
+  if (!journal.unwritten.empty() && dia.position >= journal.unwrittenAt) {
+    const uint64_t at = static_cast<uint64_t>(dia.position - journal.unwrittenAt);
+    end = Step::kEndOfJournal;
+    if (at + count > journal.unwritten.size()) return false;
+    std::memcpy(bytes, journal.unwritten.data() + at, count);
+    dia.position += count;
+    return true;
+  }
+  FileRead(dia, bytes, count);
   if (IsamStatus.ok) return true;
   end = IsamStatus.code == kShortRead ? Step::kEndOfJournal : Step::kFailed;
   if (end == Step::kEndOfJournal) ResetStatus();

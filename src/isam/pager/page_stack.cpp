@@ -135,9 +135,13 @@ void Bind(PageFrame* frame, IsamFile& file, int32_t pageNumber, int keyNumber) {
 // flush failed.
 bool FlushJournalAhead(const PageFrame& frame) {
   IsamFile& file = *frame.owner;
-  // In a group every page may be one the unflushed journal restores.
-  if (!file.journalMode || !IsSingleUser(file) || !(frame.journaled || file.journal.grouped)) return true;
-  FlushJournal(file);
+  // In a group every page may be one the unflushed journal restores, and
+  // the group's journal may still be held in memory (journal_group.h, G9).
+  if (!file.journalMode || !(frame.journaled || file.journal.grouped)) return true;
+  if (IsSingleUser(file))
+    FlushJournal(file);
+  else if (file.journal.grouped)
+    WriteJournal(file);
   return IsamStatus.ok;
 }
 

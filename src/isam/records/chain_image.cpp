@@ -72,6 +72,18 @@ bool ReadWindow(IsamFile& file, int32_t number, bool head, std::vector<Window>& 
   return true;
 }
 
+// Only a single-user database's file changes through this process alone. In
+// journal mode every change is a change group, whose reads a kept image
+// could not serve: none is kept there.
+bool MayKeep(const IsamFile& file) { return IsSingleUser(file) && !file.journalMode && !InChangeGroup(file); }
+
+// The image kept from an earlier call still is the chain from record n.
+bool StillHolds(const IsamFile& file, int32_t recordNumber, ChainCheck check, const ChainImage& chain) {
+  return chain.keptFor == &file && MayKeep(file) && chain.numbers[0] == recordNumber &&
+         chain.stamp == file.dataFile.stamp && chain.allocCount == file.keys[0].allocCount &&
+         (chain.check == ChainCheck::wholeRecord || check == ChainCheck::continuationsOnly);
+}
+
 }  // namespace
 
 int32_t ChainImage::Link(const IsamFile& file, size_t index) const {
@@ -79,6 +91,8 @@ int32_t ChainImage::Link(const IsamFile& file, size_t index) const {
 }
 
 bool ReadChainImage(IsamFile& file, int32_t recordNumber, ChainCheck check, ChainImage& chain) {
+  if (StillHolds(file, recordNumber, check, chain)) return true;
+  chain.keptFor = nullptr;
   chain.numbers.clear();
   chain.offsets.clear();
   chain.bytes.clear();
@@ -106,6 +120,12 @@ bool ReadChainImage(IsamFile& file, int32_t recordNumber, ChainCheck check, Chai
       return false;
     }
     number = chain.Link(file, chain.numbers.size() - 1);
+  }
+  if (MayKeep(file)) {
+    chain.keptFor = &file;
+    chain.stamp = file.dataFile.stamp;
+    chain.allocCount = file.keys[0].allocCount;
+    chain.check = check;
   }
   return true;
 }

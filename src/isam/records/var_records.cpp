@@ -9,11 +9,13 @@
 #include "isam/calls/call_protocol.h"
 #include "isam/calls/lock_operations.h"
 #include "isam/format/status.h"
+#include "isam/pager/free_chain.h"
 #include "isam/pager/held_records.h"
 #include "isam/pager/journal_group.h"
 #include "isam/records/chain_image.h"
 #include "isam/records/records.h"
 #include "isam/records/section_chain.h"
+#include "isam/records/section_runs.h"
 #include "isam/records/var_record_rollback.h"
 #include "platform/free_memory.h"
 #include "platform/little_endian.h"
@@ -200,6 +202,155 @@ void PutInGroup(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint
   RecordPut(&file, recordNumber, recordBuffer.bytes.get(), false);
 }
 
+// Appends one section to the plan's bytes, laid out as FillSection lays it.
+void PlanSection(const IsamFile& file, SectionPlan& plan, bool first, const uint8_t* data, uint16_t count,
+                 int32_t link) {
+  FillSection(file, first, data, count, link);
+  const uint8_t* section = recordBuffer.bytes.get();
+  plan.bytes.insert(plan.bytes.end(), section, section + RecordLengthOf(file));
+}
+
+bool Planned(const SectionPlan& plan, int32_t number) {
+  for (const SectionStep& step : plan.steps)
+    if (step.number == number) return true;
+  return false;
+}
+
+// The links the puts and deletes made in runs wrote into the sections they
+// deleted, by section, while the data file keeps the stamp it had after
+// their writes: the chain of deleted records from its head as it is on
+// disk, so that taking a slot from it reads nothing. Single-user only, as the
+// kept chain image (chain_image.h); at most kMostWrittenLinks, the newest.
+struct WrittenLinks {
+  const IsamFile* file = nullptr;
+  uint64_t stamp = 0;
+  std::vector<std::pair<int32_t, int32_t>> links;  // section, link
+};
+WrittenLinks writtenLinks;
+constexpr size_t kMostWrittenLinks = 64;
+
+const int32_t* WrittenLink(const IsamFile& file, int32_t section) {
+  if (writtenLinks.file != &file || writtenLinks.stamp != file.dataFile.stamp || !IsSingleUser(file)) return nullptr;
+  for (auto link = writtenLinks.links.rbegin(); link != writtenLinks.links.rend(); ++link)
+    if (link->first == section) return &link->second;
+  return nullptr;
+}
+
+// After a plan was written whole: the links it wrote join those still as
+// written.
+void NoteWrittenLinks(const IsamFile& file, const SectionPlan& plan) {
+  if (!IsSingleUser(file)) return;
+  if (writtenLinks.file != &file || writtenLinks.stamp != plan.stampBefore) writtenLinks.links.clear();
+  std::erase_if(writtenLinks.links, [&](const auto& link) { return Planned(plan, link.first); });
+  for (const SectionStep& step : plan.steps)
+    if (step.kind == SectionStep::Kind::release)
+      writtenLinks.links.emplace_back(step.number, platform::ReadI32(plan.bytes.data() + step.at));
+  if (writtenLinks.links.size() > kMostWrittenLinks)
+    writtenLinks.links.erase(writtenLinks.links.begin(),
+                             writtenLinks.links.end() - static_cast<std::ptrdiff_t>(kMostWrittenLinks));
+  writtenLinks.file = &file;
+  writtenLinks.stamp = file.dataFile.stamp;
+}
+
+// The deletes of the chain's sections from `from` on, in chain order: each
+// section's link takes the chain of deleted records' head, and the section
+// becomes the head.
+void PlanDeletes(IsamFile& file, SectionPlan& plan, size_t from) {
+  KeyDescriptor& entry = file.keys[0];
+  for (size_t i = from; i < chainImage.numbers.size(); ++i) {
+    const int32_t number = chainImage.numbers[i];
+    plan.steps.push_back(
+        {SectionStep::Kind::release, number, 4, plan.bytes.size(), EntryStateOf(file), {}, chainImage.Section(i)});
+    plan.bytes.resize(plan.bytes.size() + 4);
+    platform::WriteI32(plan.bytes.data() + plan.bytes.size() - 4, entry.freeHead);
+    entry.headerDirty = 1;
+    entry.freeHead = number;
+    ++entry.freeCount;
+  }
+}
+
+// Writes a planned put or delete and ends its call. A failure after a step
+// was made leaves the record half changed, as when a later record call of
+// the operation fails: the database is marked as a failed change.
+void WritePlan(IsamFile& file, const SectionPlan& plan) {
+  size_t written = 0;
+  if (WriteSectionRuns(file, plan, written)) {
+    NoteWrittenLinks(file, plan);
+  } else if (written > 0) {
+    file.changedInCall = true;
+    NoteFailedChange(file);
+  }
+  LeaveCall(&file);
+}
+
+// A put outside journal mode and change groups as one record call whose
+// writes go in runs (section_runs.h): the slots of the new continuations are
+// taken and the old ones given back in memory first, each as its record call
+// would, then the sections are written in the record calls' order. False,
+// with nothing changed, when the put is better made call by call: a slot
+// handed out twice in one put (only a damaged chain of deleted records does
+// that), or a chain of deleted records about to overflow its count.
+bool PutInRuns(IsamFile& file, int32_t recordNumber, const uint8_t* bytes, uint16_t length) {
+  const RecordEntryState start = EntryStateOf(file);
+  const size_t oldSections = chainImage.numbers.size() - 1;
+  if (start.freeCount > INT32_MAX - static_cast<int32_t>(oldSections)) return false;
+  EnterCall(&file, kClassRecordChange);
+  if (!IsamStatus.ok) {
+    LeaveCall(&file);
+    return true;
+  }
+  const uint32_t recordLength = static_cast<uint32_t>(RecordLengthOf(file));
+  const uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(file), true));
+  SectionPlan plan;
+  plan.stampBefore = file.dataFile.stamp;
+  int32_t next = 0;
+  if (length > firstRoom) {
+    const uint32_t room = static_cast<uint32_t>(SectionRoom(RecordLengthOf(file), false));
+    const uint32_t restLength = length - firstRoom;
+    for (uint32_t i = ContinuationsFor(file, restLength); i >= 1; --i) {
+      SectionStep step{SectionStep::Kind::add, 0, recordLength, plan.bytes.size(), EntryStateOf(file), {}};
+      step.number = AllocatePageNumber(file, 0, WrittenLink(file, file.keys[0].freeHead));
+      const bool twice = IsamStatus.ok && (step.number == recordNumber || Planned(plan, step.number) ||
+                                           std::find(chainImage.numbers.begin(), chainImage.numbers.end(),
+                                                     step.number) != chainImage.numbers.end());
+      if (!IsamStatus.ok || twice) {
+        RestoreEntryState(file, start);
+        LeaveCall(&file);
+        return !twice;
+      }
+      step.taken = EntryStateOf(file);
+      const uint32_t at = (i - 1) * room;
+      const uint16_t count = static_cast<uint16_t>(std::min(room, restLength - at));
+      PlanSection(file, plan, false, bytes + firstRoom + at, count, next);
+      plan.steps.push_back(step);
+      next = step.number;
+    }
+    length = firstRoom;
+  }
+  plan.unlinks = plan.steps.size();
+  plan.steps.push_back({SectionStep::Kind::put, recordNumber, recordLength, plan.bytes.size(), EntryStateOf(file), {}});
+  PlanSection(file, plan, true, bytes, length, next);
+  PlanDeletes(file, plan, 1);
+  WritePlan(file, plan);
+  return true;
+}
+
+// A delete outside journal mode and change groups the same way: every
+// section's link as its record call writes it, in runs.
+bool DeleteInRuns(IsamFile& file) {
+  if (file.keys[0].freeCount > INT32_MAX - static_cast<int32_t>(chainImage.numbers.size())) return false;
+  EnterCall(&file, kClassRecordChange);
+  if (IsamStatus.ok) {
+    SectionPlan plan;
+    plan.stampBefore = file.dataFile.stamp;
+    PlanDeletes(file, plan, 0);
+    WritePlan(file, plan);
+  } else {
+    LeaveCall(&file);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RecordBufferAlloc(uint16_t size) {
@@ -251,6 +402,7 @@ void VarRecordPut(IsamFile* file, int32_t recordNumber, const void* data, uint16
   size_t oldSections = chainImage.numbers.size() - 1;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (InChangeGroup(*file)) return PutInGroup(*file, recordNumber, bytes, length, oldLink);
+  if (!file->journalMode && recordNumber >= 1 && PutInRuns(*file, recordNumber, bytes, length)) return;
   uint16_t firstRoom = static_cast<uint16_t>(SectionRoom(RecordLengthOf(*file), true));
   uint32_t newSections = length > firstRoom ? ContinuationsFor(*file, length - firstRoom) : 0;
   SectionRollback rollback{*file, {}, false};
@@ -276,6 +428,7 @@ void VarRecordDelete(IsamFile* file, int32_t recordNumber) {
   if (!Usable(file) || !EnsureBuffer(*file)) return;
   if (recordNumber < 1 || recordNumber > file->keys[0].allocCount) return SetFailure(kRecordNumberOutOfRange);
   if (!ReadChainImage(*file, recordNumber, ChainCheck::wholeRecord, chainImage)) return;
+  if (!file->journalMode && !InChangeGroup(*file) && DeleteInRuns(*file)) return;
   SectionRollback rollback{*file, {}, false};
   if (!StartSectionRollback(rollback, static_cast<uint32_t>(chainImage.numbers.size()))) return;
   if (InChangeGroup(*file)) CoverChain(*file, chainImage, 0);
