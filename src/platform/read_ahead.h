@@ -6,7 +6,7 @@
 // a run, their hashes, the hash of ALLFILES after the pass) goes several
 // times as fast when it is shared out. Read in the caller's thread alone,
 // however the kernel was advised, the copies and the hash after the pass
-// added 4.5 to 7 points more to a run of 100,000 records (bench/README.md,
+// added 2.4 to 7 points more to a run of 100,000 records (bench/README.md,
 // "The whole-file reads in one thread").
 //
 // A file of one slice or less is read without helpers. The helpers only read
