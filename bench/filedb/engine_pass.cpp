@@ -19,7 +19,7 @@
 #include "platform/counted_string.h"
 #include "platform/error_report.h"
 #include "platform/file_fault.h"
-#include "support/peak_memory.h"
+#include "support/process_io.h"
 #include "ui/screen.h"
 
 namespace bench {
@@ -114,12 +114,15 @@ bool RunEnginePass(const std::string& databaseDir, uint32_t count, uint16_t fram
   host::programValues.listChanged = true;
 
   platform::SetCommitObserver(CountSync);
+  const ProcessIo io = ProcessIoNow();
   auto start = std::chrono::steady_clock::now();
   filedb::UpdateFileDatabase();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const ProcessIo calls = ProcessIoSince(io);
   platform::SetCommitObserver({});
   result.syncs = syncs;
-  result.peakKilobytes = PeakKilobytes();
+  result.reads = calls.reads;
+  result.writes = calls.writes;
   result.removed = filedb::filesRemoved;
   result.renumbered = filedb::filesRenumbered;
   result.visited = host::programValues.fileCount;

@@ -10,13 +10,14 @@ namespace bench {
 // One timed run of a job and what it did.
 struct JobResult {
   double seconds = 0;
-  long peakKilobytes = 0;     // the process's peak resident size
   uint32_t removed = 0;
   uint32_t renumbered = 0;
   long visited = 0;           // records the pass visited (fileCount afterwards)
   int errors = 0;             // reports that went to the error log
   int findings = -1;          // what the check afterwards found; -1 not run
   long syncs = 0;             // forced writes to disk (fsync) the job asked for
+  long reads = 0;             // read system calls of the timed part (support/process_io.h)
+  long writes = 0;            // write system calls of the timed part
 };
 
 // From now on every report (platform::ReportError) is printed on standard

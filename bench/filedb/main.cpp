@@ -5,11 +5,14 @@
 // stacks of several sizes; and, when built with SQLite, the same job on
 // SQLite in the same run (sqlite_job.h). Building the databases is not timed.
 //
-// Prints for every size and page stack the time of the pass, its cost per
-// record, its peak memory and its time as a multiple of SQLite's; then how
-// the cost per record grows from one size to the next; then whether the
-// largest size meets the goal: the pass no slower than SQLite's job, and the
-// cost per record growing by at most 1.3x from the first size to the last.
+// Prints for every size and job (every page stack, and SQLite) the fastest
+// and the median time of the repeats, the cost per record, the read, write
+// and sync system calls per record, the peak memory and the time as a
+// multiple of SQLite's; then how the cost per record grows from the first
+// size to the last; then whether the goals are met: the pass at most 0.8x
+// SQLite's job at 100,000 records and at most 0.7x (stretch 0.5x) at
+// 1,000,000, and the cost per record growing by at most 1.3x from the first
+// size to the last.
 //
 // Then, at every size and with the program's own page stack, what the copies
 // that make a run undoable cost it (run_job.h): the copies and the run
@@ -17,25 +20,30 @@
 // it, and whether the copies add at most 10% to the run.
 //
 // Every build and every measurement runs in a process of its own (this
-// program started again with --child), so each peak memory figure belongs to
-// that job alone, and every job starts from an untouched copy of the database.
+// program started again with --child), and every job starts from an
+// untouched copy of the database. Its peak memory is the child's resident
+// maximum as the kernel gives it to this process (wait4), from outside the
+// job. That maximum includes what the child was before its exec, a fork of
+// this small process: the figure of a child that only execs /bin/true is
+// printed with the table, as the floor below which no figure means anything.
+// The system calls are the kernel's count for the child's timed part
+// (support/process_io.h), so SQLite's calls count as the engine's do.
 //
 // Usage: bench_filedb [--frames F,F,...] [--repeat R] [--check] [--durable] [N ...]
 //   default: --frames 8,512,4096,65535 --repeat 3 and sizes 100000 1000000
 //            (8 the smallest page stack, 65535 the program's own)
-//   --repeat  runs every job R times, each on a fresh copy, and shows the
-//             fastest run
+//   --repeat  runs every job R times, each on a fresh copy; the tables show
+//             the fastest run and the median
 //   --check   checks every database after its job (not timed): ALLFILES as
 //             dovetal-check --allfiles does, SQLite with PRAGMA quick_check
 //   --durable compares, with the first page stack size (default size
 //             100000), the pass in plain mode, the pass in journal mode and
 //             SQLite's job made durable (each record's change its own
 //             transaction, a rollback journal, synchronous=FULL), with the
-//             forced writes to disk (fsync) each asked for, the fastest and
-//             the median of the repeats and the peak memory of each job's
-//             process as its parent sees it; the goal: journal mode, a
-//             record's change one journaled change, takes at most half the
-//             time of SQLite's durable job
+//             forced writes to disk (fsync) each asked for per record and per
+//             changed record; the goal: journal mode, a record's change one
+//             journaled change, takes at most half the time of SQLite's
+//             durable job
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,6 +68,12 @@ namespace fs = std::filesystem;
 
 constexpr uint16_t kBuildFrames = 1024;
 constexpr double kGoalGrowth = 1.3;
+// The pass as a multiple of SQLite's job, at the sizes the goals name.
+struct PassGoal {
+  uint32_t count;
+  double ratio, stretch;  // stretch 0: none
+};
+constexpr PassGoal kPassGoals[] = {{100000, 0.8, 0}, {1000000, 0.7, 0.5}};
 constexpr double kGoalCopyShare = 0.10;
 constexpr double kGoalDurableRatio = 0.5;
 
@@ -77,7 +91,7 @@ struct Row {
   uint32_t count = 0;
   JobResult result;  // of the fastest run
   double medianSeconds = 0;
-  long outsidePeakKilobytes = 0;  // the largest of the runs, measured by the parent
+  long peakKilobytes = 0;  // the largest of the runs, from wait4
   bool asExpected = false;
 };
 
@@ -98,8 +112,8 @@ constexpr RunPartName kRunParts[] = {
 // --- the child side ---------------------------------------------------------
 
 void PrintResult(const JobResult& result) {
-  std::printf("RESULT %.6f %ld %u %u %ld %d %d %ld\n", result.seconds, result.peakKilobytes, result.removed,
-              result.renumbered, result.visited, result.errors, result.findings, result.syncs);
+  std::printf("RESULT %.6f %u %u %ld %d %d %ld %ld %ld\n", result.seconds, result.removed, result.renumbered,
+              result.visited, result.errors, result.findings, result.syncs, result.reads, result.writes);
 }
 
 // --child KIND COUNT PATH FRAMES CHECK
@@ -130,16 +144,16 @@ int RunChild(char** argv) {
 // child's peak resident size comes from the kernel through wait4, outside
 // the child.
 bool Child(const std::string& kind, uint32_t count, const std::string& path, uint16_t frames, bool check,
-           JobResult& result, long* outsidePeakKilobytes = nullptr) {
+           JobResult& result, long* peakKilobytes = nullptr) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string countText = std::to_string(count), framesText = std::to_string(frames);
   const bench::ChildRun child = bench::RunInChild(
       self, {self, "--child", kind, countText, path, framesText, check ? "1" : "0"});
-  int fields = std::sscanf(child.output.c_str(), "RESULT %lf %ld %u %u %ld %d %d %ld", &result.seconds,
-                           &result.peakKilobytes, &result.removed, &result.renumbered, &result.visited,
-                           &result.errors, &result.findings, &result.syncs);
-  if (outsidePeakKilobytes != nullptr) *outsidePeakKilobytes = child.peakKilobytes;
-  if (fields == 8 && child.ok) return true;
+  int fields = std::sscanf(child.output.c_str(), "RESULT %lf %u %u %ld %d %d %ld %ld %ld", &result.seconds,
+                           &result.removed, &result.renumbered, &result.visited, &result.errors, &result.findings,
+                           &result.syncs, &result.reads, &result.writes);
+  if (peakKilobytes != nullptr) *peakKilobytes = child.peakKilobytes;
+  if (fields == 9 && child.ok) return true;
   std::fprintf(stderr, "bench_filedb: %s of %u records failed\n", kind.c_str(), count);
   return false;
 }
@@ -191,20 +205,20 @@ bool AsExpected(const std::string& kind, const JobResult& result, uint32_t count
 }
 
 // Runs one job `repeat` times, each on a fresh copy made by copy(), and
-// keeps the fastest run: the others met more interference from the machine.
-// Every run must do what the model says.
+// keeps the fastest run (the others met more interference from the machine)
+// and the median time. Every run must do what the model says.
 template <typename Copy>
 bool RunJob(const Options& options, Row& row, Copy&& copy, const std::string& kind, const std::string& path,
             uint16_t frames) {
   std::vector<double> seconds;
   for (int run = 0; run < options.repeat; ++run) {
     JobResult result;
-    long outsidePeak = 0;
-    if (!copy() || !Child(kind, row.count, path, frames, options.check, result, &outsidePeak)) return false;
+    long peak = 0;
+    if (!copy() || !Child(kind, row.count, path, frames, options.check, result, &peak)) return false;
     bool asExpected = AsExpected(kind, result, row.count);
     if (run == 0 || result.seconds < row.result.seconds) row.result = result;
     row.asExpected = (run == 0 || row.asExpected) && asExpected;
-    row.outsidePeakKilobytes = std::max(row.outsidePeakKilobytes, outsidePeak);
+    row.peakKilobytes = std::max(row.peakKilobytes, peak);
     seconds.push_back(result.seconds);
   }
   std::sort(seconds.begin(), seconds.end());
@@ -299,70 +313,95 @@ const Row* Find(const std::vector<Row>& rows, const std::string& job, uint32_t c
 
 double MicrosPerRecord(const Row& row) { return row.result.seconds * 1e6 / row.count; }
 
-void PrintTable(const Options& options, const std::vector<Row>& rows) {
-  std::printf("\n%-12s %9s %9s %10s %10s %14s  %s\n", "job", "records", "seconds", "us/record", "peak MiB",
-              "engine/SQLite", "result");
+double PerRecord(long calls, const Row& row) { return static_cast<double>(calls) / row.count; }
+
+// "0.81x / 0.83x": the fastest runs' ratio and the medians'.
+std::string Ratios(const Row& row, const Row& yardstick) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx / %.2fx", row.result.seconds / yardstick.result.seconds,
+                row.medianSeconds / yardstick.medianSeconds);
+  return text;
+}
+
+// Every job at every size: the fastest and the median of the repeats, the
+// system calls per record and per record the job changed (the syncs), the
+// peak memory, and the time as a multiple of `yardstick`'s job of the same
+// size, of the fastest runs and of the medians.
+void PrintTable(const std::vector<Row>& rows, const std::string& yardstick) {
+  const std::string against = "vs " + yardstick;
+  std::printf("\n%-15s %8s %8s %8s %9s %9s %10s %9s %9s %9s %15s  %s\n", "job", "records", "min s", "median s",
+              "us/record", "reads/rec", "writes/rec", "syncs/rec", "syncs/chg", "peak MiB", against.c_str(), "result");
   for (const Row& row : rows) {
-    const Row* sqlite = Find(rows, "SQLite", row.count);
-    std::string ratio = sqlite != nullptr && &row != sqlite
-                            ? std::to_string(row.result.seconds / sqlite->result.seconds).substr(0, 5) + "x"
-                            : "";
-    std::printf("%-12s %9u %9.2f %10.2f %10.1f %14s  %s\n", row.job.c_str(), row.count, row.result.seconds,
-                MicrosPerRecord(row), row.result.peakKilobytes / 1024.0, ratio.c_str(),
+    const Row* sqlite = Find(rows, yardstick, row.count);
+    const std::string ratio = sqlite != nullptr && &row != sqlite ? Ratios(row, *sqlite) : "";
+    const uint32_t changed = std::max<uint32_t>(1, row.result.removed + row.result.renumbered);
+    std::printf("%-15s %8u %8.2f %8.2f %9.2f %9.2f %10.2f %9.2f %9.2f %9.1f %15s  %s\n", row.job.c_str(), row.count,
+                row.result.seconds, row.medianSeconds, MicrosPerRecord(row), PerRecord(row.result.reads, row),
+                PerRecord(row.result.writes, row), PerRecord(row.result.syncs, row),
+                static_cast<double>(row.result.syncs) / changed, row.peakKilobytes / 1024.0, ratio.c_str(),
                 row.asExpected ? "as expected" : "NOT AS EXPECTED");
   }
-  if (options.sizes.size() < 2) return;
-  uint32_t first = options.sizes.front();
-  uint32_t last = options.sizes.back();
-  std::printf("\ngrowth of the cost per record from %u to %u records:\n", first, last);
+}
+
+const char* Verdict(bool met) { return met ? "meets the goal" : "misses the goal"; }
+
+// How the cost per record grows from the first size to the last, and the
+// goals of the pass at the sizes they name, on the fastest runs.
+void PrintPassGoals(const Options& options, const std::vector<Row>& rows) {
   std::vector<std::string> jobs;
   for (uint16_t frames : options.frames) jobs.push_back(std::to_string(frames) + " frames");
-  if (bench::SqliteAvailable()) jobs.push_back("SQLite");
-  for (const std::string& job : jobs) {
-    const Row* small = Find(rows, job, first);
-    const Row* large = Find(rows, job, last);
-    double growth = MicrosPerRecord(*large) / MicrosPerRecord(*small);
-    const Row* sqlite = Find(rows, "SQLite", last);
-    std::string verdict;
-    if (job != "SQLite")
-      verdict = (growth <= kGoalGrowth && (sqlite == nullptr || large->result.seconds <= sqlite->result.seconds))
-                    ? "  meets the goal"
-                    : "  misses the goal";
-    std::printf("  %-12s x%.2f%s\n", job.c_str(), growth, verdict.c_str());
+  const uint32_t first = options.sizes.front(), last = options.sizes.back();
+  if (options.sizes.size() >= 2) {
+    std::printf("\ngrowth of the cost per record from %u to %u records (goal: at most %.1fx):\n", first, last,
+                kGoalGrowth);
+    std::vector<std::string> measured = jobs;
+    if (bench::SqliteAvailable()) measured.push_back("SQLite");
+    for (const std::string& job : measured) {
+      const double growth = MicrosPerRecord(*Find(rows, job, last)) / MicrosPerRecord(*Find(rows, job, first));
+      std::printf("  %-12s x%.2f%s%s\n", job.c_str(), growth, job == "SQLite" ? "" : "  ",
+                  job == "SQLite" ? "" : Verdict(growth <= kGoalGrowth));
+    }
+  }
+  if (!bench::SqliteAvailable()) return;
+  for (const PassGoal& goal : kPassGoals) {
+    const Row* sqlite = Find(rows, "SQLite", goal.count);
+    if (sqlite == nullptr) continue;
+    std::printf("\nthe pass over %u records as a multiple of SQLite's job, fastest runs (goal: at most %.1fx", goal.count,
+                goal.ratio);
+    if (goal.stretch > 0) std::printf(", stretch %.1fx", goal.stretch);
+    std::printf("):\n");
+    for (const std::string& job : jobs) {
+      const double ratio = Find(rows, job, goal.count)->result.seconds / sqlite->result.seconds;
+      std::printf("  %-12s %.2fx  %s%s\n", job.c_str(), ratio, Verdict(ratio <= goal.ratio),
+                  goal.stretch > 0 && ratio <= goal.stretch ? ", and the stretch goal" : "");
+    }
   }
 }
 
+// The copies' share of a run, of the fastest runs (the goal's measure) and of
+// the medians.
 void PrintCopyCosts(const Options& options, const std::vector<CopyCost>& costs) {
-  std::printf("\nthe copies that make a run undoable, with %u frames (seconds):\n", ProgramsFrames(options));
-  std::printf("%9s %10s %12s %12s %8s  %s\n", "records", "copies", "run without", "run with", "added", "result");
+  std::printf("\nthe copies that make a run undoable, with %u frames (seconds, fastest / median):\n",
+              ProgramsFrames(options));
+  std::printf("%9s %15s %15s %15s %15s %9s %9s  %s\n", "records", "copies", "run without", "run with", "added",
+              "reads/rec", "writes/rec", "result");
   for (const CopyCost& cost : costs) {
-    const double without = cost.without.result.seconds;
-    const double added = (cost.with.result.seconds - without) / without;
+    const double added = (cost.with.result.seconds - cost.without.result.seconds) / cost.without.result.seconds;
+    const double addedMedian = (cost.with.medianSeconds - cost.without.medianSeconds) / cost.without.medianSeconds;
     const bool expected = cost.copies.asExpected && cost.without.asExpected && cost.with.asExpected;
-    std::printf("%9u %10.2f %12.2f %12.2f %7.1f%%  %s, %s\n", cost.count, cost.copies.result.seconds, without,
-                cost.with.result.seconds, 100 * added, expected ? "as expected" : "NOT AS EXPECTED",
-                added <= kGoalCopyShare ? "meets the goal" : "misses the goal");
+    std::printf("%9u %7.3f / %5.3f %7.3f / %5.3f %7.3f / %5.3f %6.1f%% / %4.1f%% %9.2f %10.2f  %s, %s\n", cost.count,
+                cost.copies.result.seconds, cost.copies.medianSeconds, cost.without.result.seconds,
+                cost.without.medianSeconds, cost.with.result.seconds, cost.with.medianSeconds, 100 * added,
+                100 * addedMedian, PerRecord(cost.with.result.reads, cost.with),
+                PerRecord(cost.with.result.writes, cost.with), expected ? "as expected" : "NOT AS EXPECTED",
+                Verdict(added <= kGoalCopyShare));
   }
-  std::printf("goal: the copies add at most %.0f%% to a run\n", 100 * kGoalCopyShare);
+  std::printf("goal: the copies add at most %.0f%% to a run (fastest runs)\n", 100 * kGoalCopyShare);
 }
 
-// Syncs per record of the database and per record the pass changed; the
-// ratios to SQLite's durable job are of the fastest runs and of the medians,
-// all measured in this run.
-void PrintDurableTable(const std::vector<Row>& rows) {
-  std::printf("\n%-15s %8s %8s %8s %10s %8s %8s %9s %9s  %s\n", "job", "records", "min s", "median s", "us/record",
-              "syncs/rec", "syncs/chg", "vs SQLite", "peak MiB", "result");
-  for (const Row& row : rows) {
-    const Row* sqlite = Find(rows, "SQLite durable", row.count);
-    std::string ratio = sqlite != nullptr && &row != sqlite
-                            ? std::to_string(row.result.seconds / sqlite->result.seconds).substr(0, 5) + "x"
-                            : "";
-    uint32_t changed = std::max<uint32_t>(1, row.result.removed + row.result.renumbered);
-    std::printf("%-15s %8u %8.2f %8.2f %10.2f %8.2f %8.2f %9s %9.1f  %s\n", row.job.c_str(), row.count,
-                row.result.seconds, row.medianSeconds, MicrosPerRecord(row),
-                static_cast<double>(row.result.syncs) / row.count, static_cast<double>(row.result.syncs) / changed,
-                ratio.c_str(), row.outsidePeakKilobytes / 1024.0, row.asExpected ? "as expected" : "NOT AS EXPECTED");
-  }
+// Journal mode against SQLite's durable job, of the fastest runs and of the
+// medians, all measured in this run.
+void PrintDurableGoal(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     const Row* sqlite = Find(rows, "SQLite durable", row.count);
     if (row.job != "journal mode" || sqlite == nullptr) continue;
@@ -370,9 +409,17 @@ void PrintDurableTable(const std::vector<Row>& rows) {
     double medianRatio = row.medianSeconds / sqlite->medianSeconds;
     std::printf("\n%u records: journal mode takes %.2fx the time of SQLite's durable job (medians %.2fx; goal at "
                 "most %.1fx): %s\n",
-                row.count, ratio, medianRatio, kGoalDurableRatio,
-                std::max(ratio, medianRatio) <= kGoalDurableRatio ? "meets the goal" : "misses the goal");
+                row.count, ratio, medianRatio, kGoalDurableRatio, Verdict(std::max(ratio, medianRatio) <= kGoalDurableRatio));
   }
+}
+
+// What a child carries over from the fork into its resident maximum: a
+// child that execs /bin/true and nothing else.
+void PrintPeakFloor() {
+  const bench::ChildRun child = bench::RunInChild("/bin/true", {"true"});
+  std::printf("peak: each job's resident maximum from wait4 (the largest of the repeats); a child that only execs "
+              "/bin/true shows %.1f MiB, carried over from the fork\n",
+              child.peakKilobytes / 1024.0);
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -430,10 +477,12 @@ int main(int argc, char** argv) {
     if (!(ok = RunSize(options, directory, count, rows, costs))) break;
   fs::remove_all(directory);
   if (!ok) return 1;
+  PrintTable(rows, SqliteRowName(options));
+  PrintPeakFloor();
   if (options.durable) {
-    PrintDurableTable(rows);
+    PrintDurableGoal(rows);
   } else {
-    PrintTable(options, rows);
+    PrintPassGoals(options, rows);
     PrintCopyCosts(options, costs);
   }
   return 0;

@@ -23,7 +23,7 @@
 #include "isam/engine.h"
 #include "platform/counted_string.h"
 #include "platform/little_endian.h"
-#include "support/peak_memory.h"
+#include "support/process_io.h"
 #include "ui/screen.h"
 #include "ui/text.h"
 #include "runs/run_copies.h"
@@ -104,6 +104,7 @@ bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, 
   BuildAreaTable(host::areaTable);
   host::programValues.listChanged = true;
 
+  const ProcessIo io = ProcessIoNow();
   auto start = std::chrono::steady_clock::now();
   switch (part) {
     case RunPart::copies: runs::SaveRunCopies(); break;
@@ -111,7 +112,9 @@ bool RunProcessing(const std::string& homeDir, uint32_t count, uint16_t frames, 
     case RunPart::with: app::ProcessChanges(); break;
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakKilobytes = PeakKilobytes();
+  const ProcessIo calls = ProcessIoSince(io);
+  result.reads = calls.reads;
+  result.writes = calls.writes;
   result.removed = filedb::filesRemoved;
   result.renumbered = filedb::filesRenumbered;
   result.visited = part == RunPart::copies ? 0 : host::programValues.fileCount;

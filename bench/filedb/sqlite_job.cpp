@@ -12,7 +12,7 @@
 #include "filedb/record_changes.h"
 #include "filedb/upper_case.h"
 #include "host/area_table.h"
-#include "support/peak_memory.h"
+#include "support/process_io.h"
 #include "support/sqlite_session.h"
 #include "support/sqlite_syncs.h"
 
@@ -138,6 +138,7 @@ bool RunSqliteJob(const std::string& path, uint32_t count, bool check, bool dura
       !SqlitePrepare(db, "UPDATE files SET area = ?1, k6 = ?2, record = ?3 WHERE id = ?4", update))
     return false;
 
+  const ProcessIo io = ProcessIoNow();
   auto start = std::chrono::steady_clock::now();
   if ((!durable && !SqliteExec(db, "BEGIN")) || !BindBlob(scan.statement, 1, filedb::PackKey("!.!", 9))) return false;
   while (sqlite3_step(scan.statement) == SQLITE_ROW) {
@@ -167,8 +168,10 @@ bool RunSqliteJob(const std::string& path, uint32_t count, bool check, bool dura
   sqlite3_reset(scan.statement);
   if (!durable && !SqliteExec(db, "COMMIT")) return false;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const ProcessIo calls = ProcessIoSince(io);
   result.syncs = SqliteSyncs();
-  result.peakKilobytes = PeakKilobytes();
+  result.reads = calls.reads;
+  result.writes = calls.writes;
   if (check) result.findings = SqliteQueryText(db, "PRAGMA quick_check") == "ok" ? 0 : 1;
   return CountAfterwards(db, count, result);
 }

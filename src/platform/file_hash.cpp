@@ -1,26 +1,25 @@
 #include "platform/file_hash.h"
 
-#include <vector>
-
 #include "platform/content_hash.h"
+#include "platform/dos_error.h"
+#include "platform/file_fault.h"
 #include "platform/os_file.h"
+#include "platform/read_ahead.h"
 
 namespace platform {
 
-namespace {
-constexpr size_t kSlice = 1 << 20;
-}  // namespace
-
 int OsHashFile(int handle, int64_t& size, uint64_t& hash, const std::function<void(int64_t read)>& progress) {
-  std::vector<uint8_t> buffer(kSlice);
+  ReadAhead reader(handle);
   ContentHash running = StartContentHash();
   size = 0;
   for (;;) {
-    size_t got = 0;
-    if (int error = OsRead(handle, size, buffer.data(), buffer.size(), got)) return error;
-    if (got == 0) break;
-    AddToContentHash(running, std::span<const uint8_t>(buffer.data(), got));
-    size += static_cast<int64_t>(got);
+    // Each read is one file operation, the one that finds the end too.
+    if (int fault = NextFileFault(OsHandlePath(handle))) return fault;
+    const SliceRead read = ReadSliceAt(reader, size);
+    if (read.error != 0) return DosErrorFromErrno(read.error, {}, false);
+    if (read.bytes.empty()) break;
+    AddToContentHash(running, read.bytes);
+    size += static_cast<int64_t>(read.bytes.size());
     if (progress) progress(size);
   }
   hash = ContentHashValue(running);

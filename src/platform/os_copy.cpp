@@ -8,34 +8,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/file_fault.h"
 #include "platform/os_file.h"
+#include "platform/read_ahead.h"
 
 namespace platform {
 
 namespace {
 
-// Bytes per copy_file_range call and per read and write when the kernel
-// cannot copy: small enough that a slice is still in the processor's cache
-// when it is read back, and that its writing to disk overlaps the next one.
-constexpr size_t kSlice = 1 << 20;
-
-// copy_file_range cannot serve these two files (another file system kind, an
-// old kernel, a special file): reads and writes can.
-bool KernelCopyRefused(int error) {
-  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
-         error == ETXTBSY;
-}
-
-// A file reached through FUSE (a network volume's client, say) may be mounted
-// for direct reads and writes, so that every read asks the server for what
-// another machine last wrote. The kernel's own copies (clones,
-// copy_file_range, which falls back to the page cache there) do not go that
-// way: they can hand over bytes the server has long since replaced. Such a
-// file is copied with reads and writes.
+// A file reached through FUSE may be mounted for direct reads and writes, so
+// that every read asks the server for what another machine last wrote. A
+// clone does not go that way: it can share blocks the server has long since
+// replaced. Such a file is copied with reads and writes.
 constexpr long kFuseMagic = 0x65735546;
 
 bool KernelCopyMayBeStale(int handle) {
@@ -64,31 +50,71 @@ int SliceFault(CopyState& copy) {
   return fault;
 }
 
-void Landed(CopyState& copy, int64_t length) {
+void Landed(CopyState& copy, std::span<const uint8_t> bytes) {
   const int64_t offset = copy.copied;
-  copy.copied += length;
-  if (copy.sliceDone) copy.sliceDone(offset, length, copy.total);
+  copy.copied += static_cast<int64_t>(bytes.size());
+  if (copy.sliceDone) copy.sliceDone(offset, bytes, copy.total);
 }
 
-// The rest of the file through a buffer.
+// The blocks of the whole file set aside at once: one allocation in place
+// of one per block as the writes come, and a full disk found before the
+// first write. A file system that cannot set them aside allocates as the
+// writes come.
+int SetRoomAside(CopyState& copy) {
+  if (copy.total == 0 || ::fallocate(copy.to, FALLOC_FL_KEEP_SIZE, 0, copy.total) == 0) return 0;
+  if (IsDiskFull(errno)) return NoRoom(copy);
+  return 0;
+}
+
+// Writing the slice to the disk starts at once, so that it goes on while the
+// next slices are copied and the commit later has little left to wait for.
+// It promises nothing about the disk: only the commit does. A file system
+// without the call has nothing started early.
+int StartWriteback(CopyState& copy, int64_t offset, size_t length) {
+  if (::sync_file_range(copy.to, offset, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) == 0) return 0;
+  if (errno == EINVAL || errno == ENOSYS || errno == ESPIPE) return 0;
+  return DosErrorFromErrno(errno, {}, false);
+}
+
+int WriteSlice(CopyState& copy, std::span<const uint8_t> bytes) {
+  for (size_t put = 0; put < bytes.size();) {
+    ssize_t written = ::pwrite(copy.to, bytes.data() + put, bytes.size() - put, copy.copied + put);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && IsDiskFull(errno)) return NoRoom(copy);
+    if (written < 0) return DosErrorFromErrno(errno, {}, false);
+    if (written == 0) return NoRoom(copy);
+    put += static_cast<size_t>(written);
+  }
+  return StartWriteback(copy, copy.copied, bytes.size());
+}
+
+// The source through buffers, read ahead while the slices before are
+// written.
 int CopyByBuffer(CopyState& copy) {
-  std::vector<uint8_t> buffer(kSlice);
+  if (int error = SetRoomAside(copy); error != 0 || copy.noRoom) return error;
+  ReadAhead reader(copy.from);
   for (;;) {
+    const SliceRead read = ReadSliceAt(reader, copy.copied);
+    if (read.error != 0) return DosErrorFromErrno(read.error, {}, false);
+    if (read.bytes.empty()) return 0;
+    if (int error = WriteSlice(copy, read.bytes); error != 0 || copy.noRoom) return error;
+    Landed(copy, read.bytes);
     if (int fault = SliceFault(copy)) return fault;
     if (copy.noRoom) return 0;
-    ssize_t got = ::pread(copy.from, buffer.data(), buffer.size(), copy.copied);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return DosErrorFromErrno(errno, {}, false);
-    if (got == 0) return 0;
-    for (ssize_t put = 0; put < got;) {
-      ssize_t written = ::pwrite(copy.to, buffer.data() + put, static_cast<size_t>(got - put), copy.copied + put);
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && IsDiskFull(errno)) return NoRoom(copy);
-      if (written < 0) return DosErrorFromErrno(errno, {}, false);
-      if (written == 0) return NoRoom(copy);
-      put += written;
-    }
-    Landed(copy, got);
+  }
+}
+
+// The clone holds the whole file already: its bytes go to the caller as
+// they are read back from it, each read one file operation.
+int HandOverClone(CopyState& copy) {
+  copy.copied = 0;
+  ReadAhead reader(copy.to);
+  for (;;) {
+    if (int fault = NextFileFault(OsHandlePath(copy.to))) return fault;
+    const SliceRead read = ReadSliceAt(reader, copy.copied);
+    if (read.error != 0) return DosErrorFromErrno(read.error, {}, false);
+    if (read.bytes.empty()) return 0;
+    Landed(copy, read.bytes);
   }
 }
 
@@ -102,32 +128,9 @@ int OsCopyFileData(int fromHandle, int toHandle, int64_t& copied, bool& noRoom, 
   CopyState copy{fromHandle, toHandle, info.st_size, copied, noRoom, sliceDone};
   if (int fault = SliceFault(copy)) return fault;
   if (noRoom) return 0;
-  if (KernelCopyMayBeStale(fromHandle)) return CopyByBuffer(copy);
-  if (copy.total > 0 && ::ioctl(toHandle, FICLONE, fromHandle) == 0) {
-    Landed(copy, copy.total);
-    return 0;
-  }
-  for (;;) {
-    loff_t in = copied, out = copied;
-    ssize_t moved = ::copy_file_range(fromHandle, &in, toHandle, &out, kSlice, 0);
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0 && IsDiskFull(errno)) return NoRoom(copy);
-    if (moved < 0 && KernelCopyRefused(errno)) return CopyByBuffer(copy);
-    if (moved < 0) return DosErrorFromErrno(errno, {}, false);
-    if (moved == 0) return 0;
-    Landed(copy, moved);
-    if (int fault = SliceFault(copy)) return fault;
-    if (noRoom) return 0;
-  }
-}
-
-int OsStartWriteback(int handle, int64_t offset, int64_t length) {
-  if (int fault = NextFileFault(OsHandlePath(handle))) return fault;
-  // A file system without the call has nothing started early; the commit still does all.
-  if (::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
-      errno != ESPIPE)
-    return DosErrorFromErrno(errno, {}, false);
-  return 0;
+  if (!KernelCopyMayBeStale(fromHandle) && copy.total > 0 && ::ioctl(toHandle, FICLONE, fromHandle) == 0)
+    return HandOverClone(copy);
+  return CopyByBuffer(copy);
 }
 
 }  // namespace platform

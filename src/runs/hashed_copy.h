@@ -1,9 +1,8 @@
 #pragma once
 // A whole-file copy that hashes what it wrote: the copies of a run and the
-// files put back from them. Each slice is read back from the destination
-// while it is still in memory, into the content hash, and started towards the
-// disk, so the hash is of the bytes that landed and their writing overlaps
-// the copy.
+// files put back from them. Each slice is hashed from the very buffer it was
+// written from (or, after a clone, as it is read back from the clone), so
+// the hash is of the bytes that landed and every byte is read once.
 #include <string>
 
 #include "runs/progress_window.h"

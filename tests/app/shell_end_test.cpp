@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
@@ -20,15 +23,32 @@ TEST_F(ShellTest, WithoutHomeDirectoryOnlyTheClosingLineAndNoLog) {
   EXPECT_FALSE(support::PathExists(work.path + "dovetal.err"));
 }
 
+// The text of a window's rows below its title, without the frame and with no
+// spaces: a message too long for one row is broken over several.
+std::string WindowTextWithoutSpaces(const std::vector<std::string>& rows, size_t titleRow) {
+  std::string text;
+  for (size_t row = titleRow + 1; row < rows.size() && rows[row].substr(10, 1) == "\xB3"; ++row)
+    for (char c : rows[row].substr(11, 57))
+      if (c != ' ') text += c;
+  return text;
+}
+
+std::string WithoutSpaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
 TEST_F(ShellTest, FatalReportShowsTheErrorWindowWaitsAndEndsWithZero) {
-  std::string shownRow, reasonRow, titleRow;
+  std::vector<std::string> rows;
   uint8_t textAttribute = 0, frameAttribute = 0;
+  size_t titleRow = 0;
   keys.whenEmpty = [&] {
-    titleRow = ui::RowText(9);
-    shownRow = ui::RowText(11);
-    reasonRow = ui::RowText(12);
-    textAttribute = ui::CellAt(40, 11).attribute;
-    frameAttribute = ui::CellAt(11, 11).attribute;
+    for (int row = 0; row < ui::kScreenRows; ++row) rows.push_back(ui::RowText(row));
+    // The window grows about its middle row with the length of the home
+    // directory's name: it is found by its title.
+    while (titleRow + 2 < rows.size() && rows[titleRow].find(" Error! ") == std::string::npos) ++titleRow;
+    textAttribute = ui::CellAt(40, static_cast<int>(titleRow) + 2).attribute;
+    frameAttribute = ui::CellAt(11, static_cast<int>(titleRow) + 2).attribute;
     keys.keys.push_back('x');
     keys.whenEmpty = nullptr;
   };
@@ -36,10 +56,12 @@ TEST_F(ShellTest, FatalReportShowsTheErrorWindowWaitsAndEndsWithZero) {
   std::string home = work.path + "home/";
   EXPECT_EQ(app_test::RunShellOn(home), 0);
 
-  EXPECT_NE(titleRow.find(" Error! "), std::string::npos);
-  EXPECT_EQ(titleRow.substr(10, 1), "\xDA");
-  EXPECT_NE(shownRow.find("Error opening: " + home + "MAKEWILD.DAT"), std::string::npos);
-  EXPECT_NE(reasonRow.find("Reason: no such directory"), std::string::npos) << reasonRow;
+  ASSERT_NE(rows.at(titleRow).find(" Error! "), std::string::npos);
+  EXPECT_EQ(rows[titleRow].substr(10, 1), "\xDA");
+  EXPECT_NE(WindowTextWithoutSpaces(rows, titleRow)
+                .find(WithoutSpaces("Error opening: " + home + "MAKEWILD.DAT" + "Reason: no such directory")),
+            std::string::npos)
+      << WindowTextWithoutSpaces(rows, titleRow);
   EXPECT_EQ(textAttribute, 0x4F);
   EXPECT_EQ(frameAttribute, 0x4E);
   EXPECT_EQ(ui::OpenWindowCount(), 0);
