@@ -25,7 +25,10 @@ struct KnownBytes {
     std::vector<uint8_t> bytes;
   };
   bool on = false;
-  std::array<Range, 16> ranges;  // an empty `bytes` is an unused entry
+  // As many as a journal-mode batch of the pass reads under one lock: its
+  // records, in two or more places of the file, and the sections between
+  // those its end writes in runs (held_records.h).
+  std::array<Range, 32> ranges;  // an empty `bytes` is an unused entry
   size_t nextEntry = 0;          // the entry the next range takes (round-robin)
 };
 

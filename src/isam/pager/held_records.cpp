@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "isam/format/known_bytes.h"
 #include "isam/format/status.h"
 #include "isam/pager/journal_group.h"
 
@@ -56,14 +57,58 @@ void WriteRecordBytes(IsamFile& file, int32_t recordNumber, uint32_t offset, uin
 
 bool AnyRecordHeld(const IsamFile& file) { return !file.journal.held.empty(); }
 
+namespace {
+
+// The bytes record n holds on disk while the held records are written,
+// known without a call: a held record the group overwrites nothing of is
+// written before the overwritten ones; a record not held, when its bytes
+// were read or written under the exclusive lock (known_bytes.h).
+bool BytesOnDisk(IsamFile& file, int32_t recordNumber, bool overwritesWritten, uint8_t* bytes) {
+  if (const HeldRecord* record = FindHeld(file, recordNumber)) {
+    if (record->overwrite || !overwritesWritten) return false;
+    std::copy(record->bytes.begin(), record->bytes.end(), bytes);
+    return true;
+  }
+  return AnswerRead(file.dataFile.known, RecordOffset(file, recordNumber), RecordLength(file), bytes);
+}
+
+}  // namespace
+
 // In record order, for the disk's sake, with the overwritten records behind.
+// Held records of one kind that lie together go in one write; so do those
+// with at most kLongestGap records between them whose bytes on disk are
+// known, which are written again as they are. Bytes written unchanged leave
+// the file as it was whatever becomes of the write, so a write cut short
+// leaves what the single writes could leave, and the overwritten records
+// are still written after every other.
 void WriteHeldRecords(IsamFile& file) {
+  constexpr int32_t kLongestGap = 8;
   std::vector<HeldRecord>& held = file.journal.held;
   std::sort(held.begin(), held.end(), [](const HeldRecord& a, const HeldRecord& b) {
     return a.overwrite != b.overwrite ? b.overwrite : a.number < b.number;
   });
-  for (const HeldRecord& record : held) {
-    FileWriteAt(file.dataFile, RecordOffset(file, record.number), RecordLength(file), record.bytes.data());
+  const uint32_t recordLength = RecordLength(file);
+  std::vector<uint8_t> run;
+  for (size_t first = 0, last = 0; first < held.size(); first = last) {
+    run = held[first].bytes;
+    for (last = first + 1; last < held.size() && held[last].overwrite == held[first].overwrite; ++last) {
+      const int32_t next = held[first].number + static_cast<int32_t>(run.size() / recordLength);
+      const int32_t gap = held[last].number - next;
+      if (gap > kLongestGap) break;
+      const size_t size = run.size();
+      run.resize(size + static_cast<size_t>(gap) * recordLength);
+      bool known = true;
+      for (int32_t i = 0; i < gap && known; ++i) {
+        uint8_t* into = run.data() + size + static_cast<size_t>(i) * recordLength;
+        known = BytesOnDisk(file, next + i, held[first].overwrite, into);
+      }
+      if (!known) {
+        run.resize(size);
+        break;
+      }
+      run.insert(run.end(), held[last].bytes.begin(), held[last].bytes.end());
+    }
+    FileWriteAt(file.dataFile, RecordOffset(file, held[first].number), static_cast<uint32_t>(run.size()), run.data());
     if (!IsamStatus.ok) return;
   }
 }

@@ -18,7 +18,9 @@ void WriteRecordBytes(IsamFile& file, int32_t recordNumber, uint32_t offset, uin
                       bool overwrite);
 bool AnyRecordHeld(const IsamFile& file);
 // The group's end: every held record to the data file, the overwritten ones
-// last. The held records are forgotten with the rest of the group's journal.
+// last, those that lie together (or with records between them whose bytes
+// are known under the exclusive lock) in one write. The held records are
+// forgotten with the rest of the group's journal.
 void WriteHeldRecords(IsamFile& file);
 
 }  // namespace isam
