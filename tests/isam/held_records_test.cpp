@@ -55,12 +55,13 @@ class HeldRecordsTest : public MultiUserTest {
 
   // Under the exclusive lock, in one group, the records named get new first
   // sections (the continuations stay: the group overwrites the first
-  // sections alone). Returns the file operations of the group's end.
-  long ChangeFirstSections(const std::vector<int32_t>& numbers) {
+  // sections alone), after an index change unless `recordsAlone`. Returns the
+  // file operations of the group's end.
+  long ChangeFirstSections(const std::vector<int32_t>& numbers, bool recordsAlone = false) {
     IsamLock(file);
     EXPECT_TRUE(IsamStatus.ok) << IsamStatus.code;
     IsamBeginChange(file);
-    IndexAdd(file, 1, 1, "ENTRY" + std::to_string(++entries));  // as a record's change journals its index pages
+    if (!recordsAlone) IndexAdd(file, 1, 1, "ENTRY" + std::to_string(++entries));  // as a record's change journals its index pages
     for (int32_t number : numbers) {
       const std::vector<uint8_t> bytes = Content(number, 'Z');
       VarRecordPut(file, number, bytes.data(), kRecordBytes);
@@ -107,6 +108,17 @@ TEST_F(HeldRecordsTest, RecordsWithKnownRecordsBetweenThemGoInOneWrite) {
     EXPECT_TRUE(std::equal(before.begin() + continuation * kLength, before.begin() + (continuation + 1) * kLength,
                            after.begin() + continuation * kLength))
         << continuation;
+}
+
+// A group that only overwrites first sections journals nothing but their
+// images: it is kept all the same, and the records are on disk afterwards.
+TEST_F(HeldRecordsTest, AGroupThatOnlyOverwritesRecordsIsKept) {
+  ChangeFirstSections({1, 5}, true);
+  ExpectRecords({1, 5});
+  IsamClose(file);
+  file = OpenStation(1, false, true);
+  ASSERT_NE(file, nullptr) << IsamStatus.code;
+  ExpectRecords({1, 5});
 }
 
 // A write of the run that fails ends the group failed; the journal puts back

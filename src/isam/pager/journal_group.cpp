@@ -81,7 +81,13 @@ void JournalOverwrite(IsamFile& file, int32_t recordNumber, const uint8_t* befor
   overwritten.resize(size + 4 + recordLength);
   platform::WriteI32(overwritten.data() + size, recordNumber);
   std::memcpy(overwritten.data() + size + 4, before, recordLength);
-  file.journal.trailerOwed = true;  // written when the journal is forced (journal.cpp)
+  // The trailer is written when the journal is forced (journal.cpp). The
+  // journal holds a record from now on, as if it were on disk already: a
+  // group that overwrites records and journals nothing else is still kept at
+  // its end (or played back), and its held records are written.
+  file.journal.trailerOwed = true;
+  file.journal.holdsRecords = true;
+  file.journal.unflushed = true;
   CoverSlot(file, 0, recordNumber);
 }
 
