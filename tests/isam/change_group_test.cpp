@@ -4,6 +4,7 @@
 // file as the group found it.
 #include "isam/records/change_group.h"
 #include "journal_fixture.h"
+#include "platform/little_endian.h"
 
 namespace isam_test {
 namespace {
@@ -84,6 +85,40 @@ TEST_F(ChangeGroupTest, AGroupPlayedBackLeavesEveryFileAsItFoundIt) {
   // of slots the key's header gives: no page of the database.
   after["DB.IX"].resize(files.at("DB.IX").size());
   EXPECT_EQ(after, files);
+}
+
+// The group's first change of the data file deletes a record of several
+// sections, whose first bytes are journaled before its deletion changes the
+// data file's header; an earlier group changed that header. A journal cut
+// short behind any of its writes, as the end of the program leaves it,
+// plays back to the data file as the group found it.
+TEST_F(ChangeGroupTest, AJournalCutShortBehindAnyWritePutsTheDataFileBackAsTheGroupFoundIt) {
+  IsamBeginChange(file);
+  VarRecordDelete(file, 2);
+  IsamEndChange(file, true);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  const auto files = SaveFiles();
+  IsamBeginChange(file);
+  VarRecordDelete(file, kThird);
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  FlushJournal(*file);  // the records held so far to disk, as a page written back early puts them
+  ASSERT_TRUE(IsamStatus.ok) << IsamStatus.code;
+  const std::vector<uint8_t> journal = DiaBytes();
+  IsamEndChange(file, false);
+  CloseIfOpen();
+  ASSERT_GT(journal.size(), 1 + 3 * kHeaderRecordSize);
+  ASSERT_EQ((journal.size() - 1) % kHeaderRecordSize, 0u) << "the group journaled more than header records";
+  for (size_t end = 1 + kHeaderRecordSize; end <= journal.size(); end += kHeaderRecordSize) {
+    // A record naming a slot goes out in one write with the ordinary one behind it.
+    if (platform::ReadI32(journal.data() + end - 4) != kNoFreeChainValue) continue;
+    auto cut = files;
+    cut["DB.DIA"].assign(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(end));
+    RestoreFiles(cut);
+    OpenJournal();
+    ASSERT_TRUE(IsamStatus.ok) << "journal cut at byte " << end << ": " << IsamStatus.code;
+    CloseIfOpen();
+    EXPECT_EQ(Bytes("DB.DAT"), files.at("DB.DAT")) << "journal cut at byte " << end;
+  }
 }
 
 }  // namespace

@@ -59,8 +59,15 @@ bool CoverSlot(IsamFile& file, int keyNumber, int32_t number) {
 
 // The naming record leaves the header as its image says, with the slot as
 // freeHead; the ordinary record behind it puts the header as the group found
-// it. Both go out in one write.
+// it. Both go out in one write. Both carry the image of the group's own
+// record of the header (G1), journaled here first when the group has not
+// changed the header yet (a chain's sections are covered before the first
+// is deleted): a journal cut short behind them then ends with the header as
+// the group found it, never with an image an earlier group took.
 void JournalFirstBytes(IsamFile& file, int keyNumber, int32_t number, int32_t firstBytes, bool deletedRecord) {
+  uint8_t found[kHeaderImageSize];
+  JournalGroupHeader(file, keyNumber, found);
+  if (!IsamStatus.ok) return;
   const uint8_t* startImage = file.journal.startImages[static_cast<size_t>(keyNumber)].data();
   uint8_t naming[kHeaderImageSize];
   std::memcpy(naming, startImage, kHeaderImageSize);

@@ -8,8 +8,9 @@
 //
 // The rules of a group, beside those of journal.h:
 //  (G1) Each header's record is journaled once, at the group's first change
-//       of it, with the header as the group found it; a record of a later
-//       image would win over it in a playback.
+//       of it or before the first record naming a slot of it (G3, G4),
+//       whichever comes first, with the header as the group found it; a
+//       record of a later image would win over it in a playback.
 //  (G2) Each index page is journaled once, before the group's first change
 //       of it. A page the group takes, from the key's free chain or by
 //       appending it, is not journaled later: a playback must not write
