@@ -209,11 +209,11 @@ bool BusyHost::StartDovetal(support::TmuxTerminal& terminal) {
          support::WaitForText(terminal, " 1. ", 60000);
 }
 
-size_t BusyHost::NodeChanges() {
+size_t BusyHost::NodeChanges(const std::string& kind) {
   size_t changes = 0;
   for (int number = 2; number <= 4; ++number) {
     std::ifstream log(home + "node" + std::to_string(number) + ".log");
-    for (std::string line; std::getline(log, line);) ++changes;
+    for (std::string line; std::getline(log, line);) changes += kind.empty() || line.starts_with(kind + " ");
   }
   return changes;
 }
@@ -268,6 +268,11 @@ void RenumberWhileNodesAddAndDelete(BusyHost& host, int processTimeoutMs) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_FALSE(Exists(host.work.path + "DOVETAL.ERR")) << host.ErrorLog();
 
+  // However short the pass was, the nodes go on until they have added and
+  // deleted enough files for the comparison below to mean something.
+  for (int waitedMs = 0; waitedMs < 120000 && (host.NodeChanges("add") <= 20 || host.NodeChanges("delete") <= 20);
+       waitedMs += 100)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::vector<int> codes = nodes.Stop();
   for (size_t i = 0; i < codes.size(); ++i)
     ASSERT_EQ(codes[i], 0) << "node " << i + 2 << "\n" << host.NodeOutput(static_cast<int>(i) + 2);

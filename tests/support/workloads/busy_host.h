@@ -44,8 +44,9 @@ struct BusyHost {
   pid_t StartNode(int number, const std::string& role, int holdMs = 0);
   std::string NodeOutput(int number);
   bool StartDovetal(support::TmuxTerminal& terminal);
-  // The changes the nodes have made so far.
-  size_t NodeChanges();
+  // The changes the nodes logged so far; with `kind` ("add" or "delete")
+  // those of that kind only.
+  size_t NodeChanges(const std::string& kind = "");
   std::string ErrorLog();
   // dovetal-check --allfiles on the host's ALLFILES: its exit code.
   int CheckDatabase();
