@@ -31,13 +31,16 @@ struct ProgramHooks {
   long killAt = 0;  // 0: never
 };
 
-// The trace is appended to, never followed through a link, and kept only
-// when it is a plain file of this user: a test names it, but nobody else can
-// make the program write elsewhere through it.
+// The trace is appended to (a test may name one that is there already),
+// never followed through a symbolic link, and kept only when it is a plain
+// file of this user with no other name: nobody else can make the program
+// write elsewhere through it, not by a link planted at its name nor by a
+// hard link to another of this user's files.
 int OpenTrace(const char* path) {
   const int handle = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   struct stat info;
-  if (handle >= 0 && (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
+  if (handle >= 0 && (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+                      info.st_nlink != 1)) {
     ::close(handle);
     return -1;
   }

@@ -67,6 +67,17 @@ struct FileDbTest : ::testing::Test {
     ASSERT_TRUE(isam::RecordBufferAlloc(512));
   }
 
+  // The engine started again as station 1 of a host whose nodes share
+  // ALLFILES.
+  void RestartEngineShared() {
+    isam::RecordBufferFree();
+    isam::IsamExit();
+    isam::engineSettings.stationNumber = 1;
+    isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
+    ASSERT_TRUE(isam::IsamStatus.ok);
+    ASSERT_TRUE(isam::RecordBufferAlloc(512));
+  }
+
   void TearDown() override {
     platform::DisarmFileFault();
     if (filedb::fileDbOpen) filedb::CloseFileDatabase();

@@ -172,12 +172,7 @@ struct BatchLockTest : FileDbTest {
 
   void SetUp() override {
     FileDbTest::SetUp();
-    isam::RecordBufferFree();
-    isam::IsamExit();
-    isam::engineSettings.stationNumber = 1;
-    isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
-    ASSERT_TRUE(isam::IsamStatus.ok);
-    ASSERT_TRUE(isam::RecordBufferAlloc(512));
+    ASSERT_NO_FATAL_FAILURE(RestartEngineShared());
     platform::ReplaceDelay(ReleaseNodeLock);
     MakeHost(3, 1);
     support::ShareFileDatabase(home.path);

@@ -211,12 +211,7 @@ struct SharedPassTest : FileDbTest, ::testing::WithParamInterface<bool> {
 };
 
 TEST_P(SharedPassTest, ANodeSeesEveryBatchOfThePassWithItsCachedPagesDropped) {
-  isam::RecordBufferFree();
-  isam::IsamExit();
-  isam::engineSettings.stationNumber = 1;
-  isam::IsamInit(isam::kFileSharingKind, 0x40000000, 0);
-  ASSERT_TRUE(isam::IsamStatus.ok);
-  ASSERT_TRUE(isam::RecordBufferAlloc(512));
+  ASSERT_NO_FATAL_FAILURE(RestartEngineShared());
   MakeHost(3, kRecords);
   support::ShareFileDatabase(home.path);
   if (GetParam()) {
