@@ -35,6 +35,10 @@ void StartLockHolder(BusyHost& host, int milliseconds, std::vector<pid_t>& holde
 
 TEST(BusyHost, DovetalRenumbersWhileNodesAddAndDeleteAndTheDatabaseStaysSound) {
   BusyHost host;
+  // The pass over the demo host's records takes a fraction of a second
+  // locally: nodes that change a record every few milliseconds still make
+  // enough changes while it runs.
+  host.nodePauseMs = 5;
   ASSERT_TRUE(host.Build());
   e2e_test::RenumberWhileNodesAddAndDelete(host, 120000);
 }
